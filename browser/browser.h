@@ -1,0 +1,9 @@
+// The directory browser and the drive and path operations it shares with the rest of the game.
+#pragma once
+
+extern int critical_error_flag;
+
+int browse_for_file(char* name, const char* title);  // name: 80 bytes; always 0
+void go_to_path(char* path, int* drives);            // path: 60 bytes, changed in place
+int drive_ready(char letter);
+int critical_error_handler();

@@ -1,0 +1,8 @@
+// The player's board in answer files and save slots, and the completion sequence.
+#pragma once
+
+int write_answer(const char* name);  // 0 ok, 1 failure (after its message)
+void read_answer(const char* name);  // on any failure the board is blank
+void save_answer_if_dirty(const char* name);
+int file_exists(const char* name);
+void congratulate();

@@ -1,0 +1,10 @@
+// The interactive loop of play and its commands.
+#pragma once
+
+#include <cstdint>
+
+void play_loop();
+std::uint16_t read_key_at_cursor(int column, int row);
+// Fills slots (at least 11 bytes) with the digit of each existing slot file, a blank for each
+// missing one; returns how many exist.
+int list_slots(char* slots);

@@ -1,0 +1,4 @@
+// The puzzle editor.
+#pragma once
+
+void edit_puzzle();

@@ -1,0 +1,32 @@
+// How the machine is set up on this host: which host directory each DOS drive is, where the
+// fonts are. main.cpp fills this in from the host options before the game starts; tests use it
+// to build a machine of their own.
+#pragma once
+
+#include <string>
+
+// Puts the whole machine back to its power-on state: video mode 3, blank screen, no drives
+// mapped but C: as "/", A: and B: without a disk, no open files, no search, the default font
+// directory, no front end, no shutdown pending, bell count 0.
+void machine_reset();
+
+// Maps drive letter (A to Z) to a host directory. Returns false when the directory does not
+// exist or the letter is not a letter.
+bool machine_map_drive(char letter, const std::string& host_directory);
+
+// Makes the host's working directory the DOS current directory: C:\... when its DOS form fits
+// 59 characters, otherwise the first free letter from D: becomes a drive of its own, whose
+// root it is. Returns false when the working directory cannot be read.
+bool machine_start_in_host_directory();
+
+// Where the kanji fonts are looked for (the default is Debian's X11 misc font directory).
+void machine_set_font_directory(const std::string& directory);
+// True when the kanji fonts were found there (the font devices then open).
+bool machine_kanji_fonts_available();
+
+// The host path of a DOS name relative to the current drive and directory, as opening it would
+// use (for tests and the front ends); empty when it cannot be mapped.
+std::string machine_host_path(const char* dos_name);
+
+// Bells rung since the last reset (the headless front end counts them).
+int machine_bell_count();

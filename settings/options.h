@@ -1,0 +1,4 @@
+// The options dialog of the play loop.
+#pragma once
+
+void options_dialog();

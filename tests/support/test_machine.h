@@ -1,0 +1,57 @@
+// A machine for tests: a fresh temporary directory as drive D: (current), scripted keys, the
+// screen and the console readable pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+
+class test_front_end : public front_end {
+public:
+    std::deque<std::uint16_t> keys;   // next_key takes them in order; empty ends the session
+    std::deque<std::string> lines;    // read_line takes them in order
+    int presents = 0;
+    int bells = 0;
+    std::uint64_t waited_microseconds = 0;
+    int key_requests = 0;
+
+    void present(screen_picture) override { ++presents; }
+    std::optional<std::uint16_t> next_key() override;
+    void bell() override { ++bells; }
+    void wait(std::uint32_t microseconds) override { waited_microseconds += microseconds; }
+    std::optional<std::string> read_line(std::size_t max_bytes) override;
+};
+
+// Resets the machine, the puzzle model and every game module's state; maps a new temporary
+// directory as D: and makes D:\ current. The directory is removed when the test ends.
+class test_machine {
+public:
+    test_machine();
+    ~test_machine();
+    test_machine(const test_machine&) = delete;
+    test_machine& operator=(const test_machine&) = delete;
+
+    test_front_end front;
+    std::string root;  // host path of D:\ (no trailing slash)
+
+    // Host-side file access below root (relative paths with '/').
+    void write_file(const std::string& relative, const std::string& bytes) const;
+    std::string read_file(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+    void push_keys(std::initializer_list<std::uint16_t> codes);
+    void type_text(const std::string& text);  // each character as a US keyboard key code
+};
+
+// Key codes by name, as the key scripts know them: "Esc", "Enter", "F1", "C-x", "a", ...
+std::uint16_t key_code(const std::string& name);
+
+// Pixels of video memory (mode 6 layout).
+bool pixel(int x, int y);
+void set_pixel(int x, int y, bool lit);
+void fill_screen(bool lit);
+// The text of one row of the console read back from the screen (80 characters).
+std::string screen_text_row(int row);
