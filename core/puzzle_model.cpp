@@ -90,8 +90,7 @@ void replace_extension(char* name, const char* extension, int size) {
 
 void add_puzzle_extension(char* name, int size) {
     if (std::strchr(name, '.') != nullptr) return;
-    int length = static_cast<int>(std::strlen(name));
-    copy_text(name + length, puzzle_extension, size - length);
+    replace_extension(name, puzzle_extension, size);
 }
 
 bool is_lead_byte(std::uint8_t byte) {

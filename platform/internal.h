@@ -1,0 +1,12 @@
+// Between the pieces of the machine layer only; the game never includes this.
+#pragma once
+
+#include <cstdint>
+
+// Each piece puts its own state back to power-on; machine_reset calls them all.
+void reset_video_and_console();
+void reset_file_system();
+void reset_font_service();
+
+// The console's bell, through the front end.
+void machine_ring_bell();
