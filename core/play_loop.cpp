@@ -1,0 +1,258 @@
+#include "core/play_loop.h"
+
+#include <cstring>
+
+#include "browser/browser.h"
+#include "browser/puzzle_list.h"
+#include "core/answer_files.h"
+#include "core/cell_marking.h"
+#include "core/puzzle_model.h"
+#include "display/board.h"
+#include "display/prompt.h"
+#include "display/views.h"
+#include "editor/editor.h"
+#include "platform/machine.h"
+#include "puzzle_files/puzzle_reader.h"
+#include "settings/options.h"
+
+static const char solved_record_name[] = "TAVIK.FIN";
+
+static int cursor_row;
+static int cursor_col;
+static int solved_lines;
+static char line_buffer[100];
+
+std::uint16_t read_key_at_cursor(int column, int row) {
+    toggle_cursor(column, row);
+    std::uint16_t key = read_key();
+    toggle_cursor(column, row);
+    return key;
+}
+
+// The slot file of slot digit: the answer name with its last character replaced.
+static void slot_file_name(char* name, const char* answer_name, char digit) {
+    copy_text(name, answer_name, name_size);
+    std::size_t length = std::strlen(name);
+    if (length > 0) name[length - 1] = digit;
+}
+
+int list_slots(char* slots) {
+    char answer_name[name_size];
+    copy_text(answer_name, puzzle_path, name_size);
+    replace_extension(answer_name, answer_extension, name_size);
+    int existing = 0;
+    for (int digit = 0; digit < 10; ++digit) {
+        char name[name_size];
+        slot_file_name(name, answer_name, static_cast<char>('0' + digit));
+        bool found = file_exists(name) != 0;
+        slots[digit] = found ? static_cast<char>('0' + digit) : ' ';
+        if (found) ++existing;
+    }
+    slots[10] = '\0';
+    return existing;
+}
+
+static void print_at_prompt(const char* text) {
+    set_text_cursor(0, 10);
+    console_write(text);
+}
+
+static void read_answer_line() {
+    line_buffer[0] = '\0';
+    input_line(0, 11, line_buffer);
+}
+
+static void draw_play_screen() {
+    draw_board();
+    draw_lower_panel();
+}
+
+static void board_replaced() {
+    draw_play_screen();
+    cursor_row = 0;
+    cursor_col = 0;
+    solved_lines = count_solved_lines();
+}
+
+static void show_file_not_found() {
+    set_text_cursor(0, 10);
+    console_printf("%s\n%s", file_not_found, hit_any_key);
+    read_key();
+}
+
+static void all_clear() {
+    print_at_prompt("All Clear. OK? (y/n)");
+    read_answer_line();
+    if (line_buffer[0] == 'y' || line_buffer[0] == 'Y') {
+        std::memset(board_cells, 0, sizeof board_cells);
+        answer_dirty = 1;
+        update_solved_record(solved_record_name, puzzle_path, ' ');
+        draw_play_screen();
+    } else {
+        clear_prompt();
+    }
+    solved_lines = count_solved_lines();
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+static void save_answer_to_slot() {
+    dos_change_dir(data_dir);
+    char slots[11];
+    list_slots(slots);
+    // The prompt lists the free slots.
+    for (int digit = 0; digit < 10; ++digit)
+        slots[digit] = slots[digit] == ' ' ? static_cast<char>('0' + digit) : ' ';
+    set_text_cursor(0, 10);
+    console_printf("Save file No.:%s\n", slots);
+    read_answer_line();
+    if (!is_digit(line_buffer[0])) {
+        clear_prompt();
+        return;
+    }
+    char name[name_size];
+    slot_file_name(name, answer_path, line_buffer[0]);
+    clear_prompt();
+    // Writing a slot leaves the main answer's need of saving as it was.
+    std::int16_t was_dirty = answer_dirty;
+    answer_dirty = 1;
+    save_answer_if_dirty(name);
+    answer_dirty = was_dirty;
+    draw_play_screen();
+}
+
+static void return_to_save_point() {
+    dos_change_dir(data_dir);
+    char slots[11];
+    if (list_slots(slots) == 0) {
+        show_file_not_found();
+        clear_prompt();
+        return;
+    }
+    set_text_cursor(0, 10);
+    console_printf("input file No.:%s\n", slots);
+    read_answer_line();
+    if (!is_digit(line_buffer[0])) {
+        clear_prompt();
+        return;
+    }
+    char name[name_size];
+    slot_file_name(name, answer_path, line_buffer[0]);
+    if (file_exists(name)) {
+        read_answer(name);
+        answer_dirty = 1;
+        board_replaced();
+    } else {
+        clear_prompt();
+        show_file_not_found();
+    }
+    clear_prompt();
+}
+
+static void load_question() {
+    dos_change_dir(data_dir);
+    save_answer_if_dirty(answer_path);
+    char name[name_size];
+    char directory_copy[dir_size];
+    copy_text(name, puzzle_path, name_size);
+    copy_text(directory_copy, data_dir, dir_size);
+    browse_for_file(name, open_title);
+    if (name[0] == '\0' || name[0] == '.') copy_text(name, empty_puzzle_name, name_size);
+    add_puzzle_extension(name, name_size);
+    if (load_puzzle(name) == 0) {
+        copy_text(puzzle_path, name, name_size);
+        copy_text(answer_path, puzzle_path, name_size);
+        replace_extension(answer_path, answer_extension, name_size);
+    } else {
+        // Back to the previous directory and puzzle, with its saved answer.
+        int drives = 0;
+        go_to_path(directory_copy, &drives);
+        if (dos_get_current_dir(data_dir, dir_size) != 0) copy_text(data_dir, directory_copy, dir_size);
+        load_puzzle(puzzle_path);
+    }
+    board_replaced();
+}
+
+static void edit_question() {
+    dos_change_dir(data_dir);
+    save_answer_if_dirty(answer_path);
+    edit_puzzle();
+    draw_play_screen();
+    puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0));
+    cursor_row = 0;
+    cursor_col = 0;
+    solved_lines = count_solved_lines();
+}
+
+static void move_cursor(int columns, int rows) {
+    cursor_col += columns;
+    cursor_row += rows;
+    if (cursor_col < 0) cursor_col = 0;
+    if (cursor_col > col_count - 1) cursor_col = col_count - 1;
+    if (cursor_row < 0) cursor_row = 0;
+    if (cursor_row > row_count - 1) cursor_row = row_count - 1;
+}
+
+void play_loop() {
+    answer_dirty = 0;
+    draw_play_screen();
+    solved_lines = count_solved_lines();
+    int previous_solved = solved_lines;
+    cursor_row = 0;
+    cursor_col = 0;
+
+    for (;;) {
+        std::uint16_t key = read_key_at_cursor(cursor_col, cursor_row);
+        switch (key >> 8) {
+            case 0x01:  // Esc
+            case 0x10:  // Q
+                return;
+            case 0x48: case 0x09: move_cursor(0, -1); break;   // Up, 8
+            case 0x50: case 0x03: move_cursor(0, 1); break;    // Down, 2
+            case 0x4B: case 0x05: move_cursor(-1, 0); break;   // Left, 4
+            case 0x4D: case 0x07: move_cursor(1, 0); break;    // Right, 6
+            case 0x47: case 0x08: move_cursor(-1, -1); break;  // Home, 7
+            case 0x49: case 0x0A: move_cursor(1, -1); break;   // PgUp, 9
+            case 0x4F: case 0x02: move_cursor(-1, 1); break;   // End, 1
+            case 0x51: case 0x04: move_cursor(1, 1); break;    // PgDn, 3
+            case 0x39:  // Space
+            case 0x1C:  // Enter
+                solved_lines = toggle_fill(cursor_col, cursor_row, solved_lines);
+                answer_dirty = 1;
+                break;
+            case 0x2D:  // X
+            case 0x33:  // comma
+            case 0x34:  // full stop
+            case 0x53:  // Del
+                solved_lines = mark_dot(cursor_col, cursor_row, solved_lines);
+                answer_dirty = 1;
+                break;
+            case 0x2E: all_clear(); break;
+            case 0x1F: save_answer_to_slot(); break;
+            case 0x13: return_to_save_point(); break;
+            case 0x26: load_question(); break;
+            case 0x12: edit_question(); break;
+            case 0x18:  // O
+                options_dialog();
+                draw_play_screen();
+                break;
+            case 0x31:  // N: only the picture can be inverted
+                if (help_mode == 0) {
+                    negative = negative == 1 ? 0 : 1;
+                    draw_lower_panel();
+                }
+                break;
+            case 0x3B:  // F1
+                help_mode = static_cast<std::int8_t>(help_mode ^ 1);
+                draw_lower_panel();
+                break;
+            default:
+                break;
+        }
+        if (solved_lines != previous_solved) {
+            previous_solved = solved_lines;
+            dos_change_dir(data_dir);
+            if (answer_dirty && solved_lines == row_count + col_count) congratulate();
+        }
+    }
+}
