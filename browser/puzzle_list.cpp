@@ -1,0 +1,174 @@
+#include "browser/puzzle_list.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/puzzle_model.h"
+#include "platform/machine.h"
+
+dir_entry puzzle_list[puzzle_list_capacity];
+std::int16_t puzzle_count;
+char list_dir[60];
+
+namespace {
+
+const char overflow_message[] = "file buffer over flow.\n";
+const char solved_record_name[] = "TAVIK.FIN";
+constexpr int record_line_size = 80;  // 79 characters and the terminator
+
+void store_entry(dir_entry* entry, const dos_find_data& found) {
+    entry->mark = ' ';
+    copy_text(entry->name, found.name, static_cast<int>(sizeof entry->name));
+    entry->size = found.size;
+    entry->stamp = (static_cast<std::uint32_t>(found.date) << 16) | found.time;
+}
+
+// The current drive and directory, or an empty text when it cannot be read.
+void read_current_dir(char* text) {
+    if (dos_get_current_dir(text, dir_size) != 0) text[0] = '\0';
+    text[dir_size - 1] = '\0';
+}
+
+// Byte-wise unsigned comparison, as the orders want it.
+int compare_bytes(const char* left, const char* right) {
+    for (;; ++left, ++right) {
+        auto a = static_cast<unsigned char>(*left);
+        auto b = static_cast<unsigned char>(*right);
+        if (a != b) return a < b ? -1 : 1;
+        if (a == 0) return 0;
+    }
+}
+
+const char* extension_of(const char* name) {
+    const char* dot = std::strchr(name, '.');
+    return dot != nullptr ? dot : name + std::strlen(name);
+}
+
+int compare_extensions(const dir_entry* left, const dir_entry* right) {
+    return compare_bytes(extension_of(left->name), extension_of(right->name));
+}
+
+int order_by_name(const void* a, const void* b) {
+    auto left = static_cast<const dir_entry*>(a);
+    auto right = static_cast<const dir_entry*>(b);
+    int by_extension = compare_extensions(left, right);
+    return by_extension != 0 ? by_extension : compare_bytes(left->name, right->name);
+}
+
+int order_by_time(const void* a, const void* b) {
+    auto left = static_cast<const dir_entry*>(a);
+    auto right = static_cast<const dir_entry*>(b);
+    int by_extension = compare_extensions(left, right);
+    if (by_extension != 0) return by_extension;
+    auto left_stamp = static_cast<std::int32_t>(left->stamp);
+    auto right_stamp = static_cast<std::int32_t>(right->stamp);
+    return left_stamp < right_stamp ? -1 : (left_stamp > right_stamp ? 1 : 0);
+}
+
+int order_by_size(const void* a, const void* b) {
+    auto left = static_cast<const dir_entry*>(a);
+    auto right = static_cast<const dir_entry*>(b);
+    int by_extension = compare_extensions(left, right);
+    if (by_extension != 0) return by_extension;
+    return left->size < right->size ? -1 : (left->size > right->size ? 1 : 0);
+}
+
+void sort_puzzle_list(int count) {
+    using order_fn = int (*)(const void*, const void*);
+    order_fn order = nullptr;
+    if (sort_order == 1) order = order_by_name;
+    if (sort_order == 2) order = order_by_time;
+    if (sort_order == 3) order = order_by_size;
+    if (order != nullptr && count > 1)
+        std::qsort(puzzle_list, static_cast<std::size_t>(count), sizeof(dir_entry), order);
+}
+
+void read_solved_marks(int count) {
+    dos_file* record = dos_open(solved_record_name, "r");
+    if (record == nullptr) return;
+    char line[record_line_size];
+    for (;;) {
+        line[0] = '\0';
+        if (dos_gets(line, record_line_size, record) == nullptr) break;
+        line[record_line_size - 1] = '\0';
+        char* line_end = std::strchr(line, '\n');
+        if (line_end != nullptr) *line_end = '\0';
+        for (int i = 0; i < count; ++i) {
+            if (puzzle_list[i].mark != '*' && std::strcmp(puzzle_list[i].name, line) == 0) {
+                puzzle_list[i].mark = '*';
+                break;
+            }
+        }
+    }
+    dos_close(record);
+}
+
+}  // namespace
+
+int scan_directory(dir_entry* table, const char* pattern, int capacity, int attribute) {
+    dos_find_data found{};
+    if (dos_find_first(pattern, attribute, &found) != 0) return 0;
+    int stored = 0;
+    do {
+        // Only reached with no room at all: the match cannot be stored.
+        if (stored >= capacity) {
+            console_write(overflow_message);
+            return stored;
+        }
+        if (found.attribute == attribute) {
+            store_entry(&table[stored], found);
+            ++stored;
+            if (stored >= capacity) {
+                console_write(overflow_message);
+                return stored;
+            }
+        }
+    } while (dos_find_next(&found) == 0);
+    return stored;
+}
+
+int build_puzzle_list(int reuse) {
+    char current[dir_size];
+    read_current_dir(current);
+    if (reuse != 0 && std::strcmp(current, list_dir) == 0) return puzzle_count;
+
+    std::memset(puzzle_list, 0, sizeof puzzle_list);
+    int count = scan_directory(puzzle_list, "*.PZQ", puzzle_list_capacity, dos_attr_archive);
+    count += scan_directory(puzzle_list + count, "*.TXT", puzzle_list_capacity - count,
+                            dos_attr_archive);
+    copy_text(list_dir, current, static_cast<int>(sizeof list_dir));
+    puzzle_count = static_cast<std::int16_t>(count);
+    if (count == 0) return 0;
+
+    read_solved_marks(count);
+    sort_puzzle_list(count);
+    return count;
+}
+
+int update_solved_record(const char* record_name, const char* puzzle_name, char mark) {
+    // The marks in memory describe list_dir; when another directory is current, list it first so
+    // that its record is never replaced by the marks of a different directory.
+    char current[dir_size];
+    read_current_dir(current);
+    if (std::strcmp(current, list_dir) != 0)
+        puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0));
+
+    for (int i = 0; i < puzzle_count; ++i) {
+        if (std::strcmp(puzzle_list[i].name, puzzle_name) == 0) {
+            puzzle_list[i].mark = mark;
+            break;
+        }
+    }
+    dos_file* record = dos_open(record_name, "w");
+    if (record == nullptr) return 1;
+    for (int i = 0; i < puzzle_count; ++i)
+        if (puzzle_list[i].mark == '*') dos_printf(record, "%s\n", puzzle_list[i].name);
+    dos_close(record);
+    return 0;
+}
+
+void reset_puzzle_list() {
+    std::memset(puzzle_list, 0, sizeof puzzle_list);
+    puzzle_count = 0;
+    list_dir[0] = '\0';
+}
