@@ -1,0 +1,92 @@
+#include "display/prompt.h"
+
+#include "display/frame_buffer.h"
+#include "platform/machine.h"
+
+namespace {
+
+constexpr int line_limit = 25;  // characters a typed answer may hold
+
+// The direct console output takes 0xFF as an input request and draws nothing, so that one
+// byte goes through the ordinary console output, which draws the font's glyph 0xFF.
+void echo_character(std::uint8_t character) {
+    if (character == 0xFF) {
+        const char byte = static_cast<char>(character);
+        console_write_bytes(&byte, 1);
+    } else {
+        console_direct_output(character);
+    }
+}
+
+bool ends_editing(int scan_code) {
+    return scan_code == 0x0F || scan_code == 0x01 || scan_code == 0x43 || scan_code == 0x44;
+}
+
+}  // namespace
+
+std::uint16_t read_key() {
+    return bios_read_key();
+}
+
+void set_text_cursor(int column, int row) {
+    bios_set_cursor(column, row);
+}
+
+int set_video_mode(int mode) {
+    int previous = bios_get_video_mode();
+    if (mode >= 0) bios_set_video_mode(mode & 0xFF);
+    return previous;
+}
+
+void draw_text_cursor(int column, int row, int on) {
+    if (column < 0 || column >= 80 || row < 0 || row >= 25) return;
+    std::uint8_t value = on ? 0xFF : 0x00;
+    for (int y = 8 * row; y < 8 * row + 8; ++y) {
+        video_memory[0x2000 * (y & 1) + 80 * (y >> 1) + column] = value;
+    }
+}
+
+std::uint16_t input_line(int column, int row, char* buffer) {
+    // A default answer longer than the limit is cut, so the buffer never holds more.
+    int length = 0;
+    while (length < line_limit && buffer[length] != '\0') ++length;
+    buffer[length] = '\0';
+
+    set_text_cursor(column, row);
+    for (int i = 0; i < length; ++i) echo_character(static_cast<std::uint8_t>(buffer[i]));
+    int input_column = column + length;
+
+    for (;;) {
+        draw_text_cursor(input_column, row, 1);
+        std::uint16_t key = read_key();
+        draw_text_cursor(input_column, row, 0);
+        int character = key & 0xFF;
+        int scan_code = key >> 8;
+        if (character == 8) {
+            if (length > 0) {
+                --length;
+                buffer[length] = '\0';
+                --input_column;
+            }
+        } else if (character == 13) {
+            return 0x1C0D;
+        } else if (ends_editing(scan_code)) {
+            return key;
+        } else if (character >= 0x20) {
+            set_text_cursor(input_column, row);
+            echo_character(static_cast<std::uint8_t>(character));
+            buffer[length] = static_cast<char>(character);
+            ++length;
+            if (length > line_limit)
+                length = line_limit;  // the extra character is dropped, the cursor stays
+            else
+                ++input_column;
+            buffer[length] = '\0';
+        }
+        // Other control codes, and keys without a character, change nothing.
+    }
+}
+
+void clear_prompt() {
+    clear_rect(0, 80, 199, 103);
+}
