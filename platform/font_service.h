@@ -1,0 +1,24 @@
+// The kanji font service behind bios_font_lookup and bios_font_call. Normally it reads the
+// Japanese bitmap fonts of the font directory; tests may put a service of their own in its place.
+#pragma once
+
+#include <cstdint>
+
+class font_service {
+  public:
+    virtual ~font_service() = default;
+    // kind 0 half-width, 1 full-width: whether glyphs of that size exist.
+    virtual bool has_glyphs(int kind, int width, int height) = 0;
+    // Only called for a size has_glyphs accepted: height rows of ceil(width / 8) bytes.
+    virtual void read_glyph(int kind, int width, int height, std::uint16_t code,
+                            std::uint8_t* destination) = 0;
+};
+
+// Replaces the font service (not owned) until remove_test_font_service or reset_font_service.
+// While one is installed the font devices count as present.
+void install_test_font_service(font_service* service);
+void remove_test_font_service();
+
+// Glyph files opened and glyphs rendered since the last reset (to show that loading is lazy).
+int font_files_opened();
+int font_glyphs_rendered();
