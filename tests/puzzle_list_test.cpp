@@ -1,0 +1,280 @@
+#include "browser/puzzle_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/puzzle_model.h"
+#include "platform/machine.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+class puzzle_list_test : public ::testing::Test {
+  protected:
+    test_machine machine;
+
+    void SetUp() override {
+        bios_set_video_mode(6);
+        set_text_cursor_home();
+    }
+
+    static void set_text_cursor_home() { bios_set_cursor(0, 0); }
+
+    void make_puzzles(const std::string& directory, int count, const char* extension) {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "P%03d.%s", i, extension);
+            machine.write_file(directory + name, "x");
+        }
+    }
+
+    // Sets a file's modification time some days before now.
+    void age_file(const std::string& relative, int days) {
+        auto path = std::filesystem::path(machine.root) / relative;
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * days));
+    }
+
+    static std::vector<std::string> listed_names() {
+        std::vector<std::string> names;
+        for (int i = 0; i < puzzle_count; ++i) names.emplace_back(puzzle_list[i].name);
+        return names;
+    }
+
+    static std::string marked_names() {
+        std::string names;
+        for (int i = 0; i < puzzle_count; ++i)
+            if (puzzle_list[i].mark == '*') names += std::string(puzzle_list[i].name) + " ";
+        return names;
+    }
+
+    static void rebuild() { puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0)); }
+};
+
+const std::string overflow_text = "file buffer over flow.";
+
+TEST_F(puzzle_list_test, exactly_two_hundred_puzzles_report_overflow_and_are_all_listed) {
+    make_puzzles("", 200, "PZQ");
+    rebuild();
+    EXPECT_EQ(puzzle_count, 200);
+    EXPECT_EQ(screen_text_row(0).substr(0, 22), overflow_text);
+    EXPECT_EQ(screen_text_row(1).substr(0, 22), std::string(22, ' '));
+    int column = -1, row = -1;
+    bios_get_cursor(&column, &row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 1);
+    std::vector<std::string> names = listed_names();
+    EXPECT_EQ(names.front(), "P000.PZQ");
+    EXPECT_EQ(names.back(), "P199.PZQ");
+}
+
+TEST_F(puzzle_list_test, overflow_message_counts) {
+    struct overflow_case {
+        int puzzles;
+        int texts;
+        int expected_count;
+        int messages;
+    };
+    const overflow_case cases[] = {
+        {199, 0, 199, 0}, {199, 1, 200, 1}, {200, 1, 200, 2}, {150, 70, 200, 1}};
+    int index = 0;
+    for (const overflow_case& c : cases) {
+        SCOPED_TRACE(index);
+        std::string directory = "CASE" + std::to_string(index++) + "/";
+        make_puzzles(directory, c.puzzles, "PZQ");
+        make_puzzles(directory, c.texts, "TXT");
+        ASSERT_EQ(dos_change_dir(("D:\\" + directory.substr(0, directory.size() - 1)).c_str()), 0);
+        fill_screen(false);
+        bios_set_cursor(0, 0);
+        rebuild();
+        EXPECT_EQ(puzzle_count, c.expected_count);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(screen_text_row(row).substr(0, 22) == overflow_text, row < c.messages) << row;
+        std::vector<std::string> names = listed_names();
+        // Every puzzle file is stored before any text file.
+        int puzzles_listed = c.puzzles < 200 ? c.puzzles : 200;
+        for (int i = 0; i < static_cast<int>(names.size()); ++i)
+            EXPECT_EQ(names[i].substr(5), i < puzzles_listed ? "PZQ" : "TXT") << i;
+    }
+}
+
+TEST_F(puzzle_list_test, scan_with_no_room_stores_nothing) {
+    make_puzzles("", 1, "PZQ");
+    dir_entry table[1] = {};
+    EXPECT_EQ(scan_directory(table, "*.PZQ", 0, dos_attr_archive), 0);
+    EXPECT_EQ(table[0].name[0], '\0');
+    EXPECT_EQ(screen_text_row(0).substr(0, 22), overflow_text);
+}
+
+TEST_F(puzzle_list_test, scan_keeps_only_the_exact_attribute) {
+    machine.write_file("SUB/PLAIN.PZQ", "x");
+    machine.write_file("SUB/LOCKED.PZQ", "x");
+    machine.write_file("SUB/INNER/KEEP.TXT", "x");
+    std::filesystem::create_directories(machine.root + "/SUB/DIR.PZQ");
+    std::filesystem::permissions(machine.root + "/SUB/LOCKED.PZQ",
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    ASSERT_EQ(dos_change_dir("D:\\SUB"), 0);
+
+    dir_entry table[10] = {};
+    ASSERT_EQ(scan_directory(table, "*.PZQ", 10, dos_attr_archive), 1);
+    EXPECT_EQ(table[0].name, std::string("PLAIN.PZQ"));
+    EXPECT_EQ(table[0].mark, ' ');
+    EXPECT_EQ(table[0].size, 1u);
+
+    dir_entry directories[10] = {};
+    int found = scan_directory(directories, "*.*", 10, dos_attr_directory);
+    std::vector<std::string> names;
+    for (int i = 0; i < found; ++i) names.emplace_back(directories[i].name);
+    if (names.size() > 2) std::sort(names.begin() + 2, names.end());  // host order after . and ..
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "DIR.PZQ", "INNER"}));
+}
+
+TEST_F(puzzle_list_test, record_lines_mark_only_exact_names) {
+    for (const char* name : {"PIC01.PZQ", "PIC02.PZQ", "PIC03.PZQ", "PIC04.PZQ", "PIC05.TXT"})
+        machine.write_file(name, "x");
+    // Lower case matches nothing; an empty line matches nothing; a name twice marks once; the
+    // last line has no line end.
+    machine.write_file(
+        "TAVIK.FIN",
+        "pic01.pzq\r\n\r\nPIC02.PZQ\r\nPIC02.PZQ\r\nGONE.PZQ\r\n PIC04.PZQ\r\nPIC05.TXT");
+    rebuild();
+    EXPECT_EQ(marked_names(), "PIC02.PZQ PIC05.TXT ");
+
+    // The record is rewritten whole from the marks in memory.
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC03.PZQ", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC02.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC02.PZQ", ' '), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
+    // A name the directory does not list changes no mark but still rewrites the record.
+    machine.write_file("TAVIK.FIN", "junk\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "pic01.pzq", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
+}
+
+TEST_F(puzzle_list_test, record_lines_longer_than_a_name_are_read_in_pieces) {
+    machine.write_file("PIC01.PZQ", "x");
+    machine.write_file("TAVIK.FIN", std::string(79, 'A') + "PIC01.PZQ\r\n" + std::string(500, 'B'));
+    rebuild();
+    EXPECT_EQ(marked_names(), "PIC01.PZQ ");
+}
+
+TEST_F(puzzle_list_test, orders_put_puzzle_files_first) {
+    machine.write_file("B.PZQ", std::string(30, 'x'));
+    machine.write_file("C.PZQ", std::string(10, 'x'));
+    machine.write_file("A.PZQ", std::string(20, 'x'));
+    machine.write_file("OLD.TXT", std::string(1, 'x'));
+    machine.write_file("AA.TXT", std::string(5, 'x'));
+    age_file("OLD.TXT", 3000);
+    age_file("AA.TXT", 2000);
+    age_file("C.PZQ", 30);
+    age_file("A.PZQ", 20);
+    age_file("B.PZQ", 10);
+
+    sort_order = 1;
+    rebuild();
+    EXPECT_EQ(listed_names(),
+              (std::vector<std::string>{"A.PZQ", "B.PZQ", "C.PZQ", "AA.TXT", "OLD.TXT"}));
+    sort_order = 2;
+    rebuild();
+    EXPECT_EQ(listed_names(),
+              (std::vector<std::string>{"C.PZQ", "A.PZQ", "B.PZQ", "OLD.TXT", "AA.TXT"}));
+    sort_order = 3;
+    rebuild();
+    EXPECT_EQ(listed_names(),
+              (std::vector<std::string>{"C.PZQ", "A.PZQ", "B.PZQ", "OLD.TXT", "AA.TXT"}));
+    EXPECT_EQ(puzzle_list[0].size, 10u);
+    for (int unsorted : {0, 7}) {
+        sort_order = static_cast<std::int16_t>(unsorted);
+        rebuild();
+        std::vector<std::string> names = listed_names();
+        ASSERT_EQ(names.size(), 5u);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(names[i].find(".PZQ") != std::string::npos, i < 3);
+    }
+}
+
+TEST_F(puzzle_list_test, stamp_holds_date_above_time) {
+    machine.write_file("A.PZQ", "x");
+    rebuild();
+    dos_find_data found{};
+    ASSERT_EQ(dos_find_first("A.PZQ", dos_attr_archive, &found), 0);
+    EXPECT_EQ(puzzle_list[0].stamp, (static_cast<std::uint32_t>(found.date) << 16) | found.time);
+    EXPECT_NE(found.date, 0);
+}
+
+TEST_F(puzzle_list_test, reuse_keeps_the_list_of_the_same_directory) {
+    machine.write_file("A.PZQ", "x");
+    puzzle_count = static_cast<std::int16_t>(build_puzzle_list(1));
+    EXPECT_EQ(puzzle_count, 1);
+    EXPECT_EQ(std::string(list_dir), "D:\\");
+
+    machine.write_file("B.PZQ", "x");
+    machine.write_file("TAVIK.FIN", "A.PZQ\r\n");
+    EXPECT_EQ(build_puzzle_list(1), 1);
+    EXPECT_EQ(puzzle_list[0].mark, ' ');
+    rebuild();
+    EXPECT_EQ(puzzle_count, 2);
+    EXPECT_EQ(marked_names(), "A.PZQ ");
+
+    machine.write_file("SUB/C.PZQ", "x");
+    ASSERT_EQ(dos_change_dir("D:\\SUB"), 0);
+    puzzle_count = static_cast<std::int16_t>(build_puzzle_list(1));
+    EXPECT_EQ(listed_names(), std::vector<std::string>{"C.PZQ"});
+    EXPECT_EQ(std::string(list_dir), "D:\\SUB");
+    // Records beyond the count are zero after a rebuild.
+    EXPECT_EQ(puzzle_list[1].name[0], '\0');
+    EXPECT_EQ(puzzle_list[1].mark, '\0');
+}
+
+TEST_F(puzzle_list_test, directory_without_puzzles_gives_an_empty_list) {
+    machine.write_file("A.PZQ", "x");
+    rebuild();
+    machine.write_file("EMPTY/TAVIK.FIN", "A.PZQ\r\n");
+    ASSERT_EQ(dos_change_dir("D:\\EMPTY"), 0);
+    EXPECT_EQ(build_puzzle_list(1), 0);
+    EXPECT_EQ(std::string(list_dir), "D:\\EMPTY");
+    EXPECT_EQ(puzzle_list[0].name[0], '\0');
+    EXPECT_EQ(machine.read_file("EMPTY/TAVIK.FIN"), "A.PZQ\r\n");
+}
+
+TEST_F(puzzle_list_test, record_is_written_for_the_directory_it_lands_in) {
+    machine.write_file("ONE/A.PZQ", "x");
+    machine.write_file("ONE/TAVIK.FIN", "A.PZQ\r\n");
+    machine.write_file("TWO/A.PZQ", "x");
+    machine.write_file("TWO/B.PZQ", "x");
+    machine.write_file("TWO/TAVIK.FIN", "B.PZQ\r\n");
+    ASSERT_EQ(dos_change_dir("D:\\ONE"), 0);
+    rebuild();
+    EXPECT_EQ(marked_names(), "A.PZQ ");
+
+    // The list still describes ONE while TWO is current.
+    ASSERT_EQ(dos_change_dir("D:\\TWO"), 0);
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "A.PZQ", '*'), 0);
+    EXPECT_EQ(machine.read_file("TWO/TAVIK.FIN"), "A.PZQ\r\nB.PZQ\r\n");
+    EXPECT_EQ(machine.read_file("ONE/TAVIK.FIN"), "A.PZQ\r\n");
+    EXPECT_EQ(std::string(list_dir), "D:\\TWO");
+    EXPECT_EQ(puzzle_count, 2);
+    EXPECT_EQ(marked_names(), "A.PZQ B.PZQ ");
+}
+
+TEST_F(puzzle_list_test, unwritable_record_keeps_the_mark_in_memory) {
+    machine.write_file("A.PZQ", "x");
+    machine.write_file("TAVIK.FIN", "");
+    std::filesystem::permissions(machine.root + "/TAVIK.FIN",
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+    rebuild();
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "A.PZQ", '*'), 1);
+    EXPECT_EQ(puzzle_list[0].mark, '*');
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "");
+}
+
+}  // namespace
