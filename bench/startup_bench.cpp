@@ -1,0 +1,69 @@
+// Start-up time with the kanji fonts installed: the whole program up to its first key wait
+// (headless, with no keys, so it ends there), and the font set-up with a first glyph on its own.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/puzzle_model.h"
+#include "kanji/kanji.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace {
+
+int run_program_in(const std::string& directory) {
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        execl(TAVIK_BINARY, TAVIK_BINARY, "--headless", "--keys=/dev/null",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_StartupToFirstKeyWait(benchmark::State& state) {
+    char pattern[] = "/tmp/tavik-startup-XXXXXX";
+    std::string directory = mkdtemp(pattern);
+    for (auto _ : state) {
+        if (run_program_in(directory) != 0) {
+            state.SkipWithError("the program did not end with status 0");
+            break;
+        }
+        // Each run starts as the first one did, without the configuration it wrote.
+        state.PauseTiming();
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            std::filesystem::remove_all(entry.path());
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_StartupToFirstKeyWait)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The font part of start-up from a cold font service: the device test, the size search and
+// the first glyph (which opens the font file).
+void BM_FontSetupAndFirstGlyph(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        machine_reset();
+        reset_kanji_font();
+        font_force = font_width = font_height = 0;
+        state.ResumeTiming();
+        setup_kanji_font();
+        fetch_glyph(0x889F, glyph_buffer);
+        if (!font_ready) {
+            state.SkipWithError("no kanji font found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FontSetupAndFirstGlyph)->Unit(benchmark::kMillisecond);
+
+}  // namespace
