@@ -36,6 +36,17 @@ int min_of(int a, int b) {
 
 enum class span_operation { pattern, invert };
 
+// The whole bytes between a span's ends, eight at a time.
+void invert_bytes(std::uint8_t* bytes, int count) {
+    for (; count >= 8; count -= 8, bytes += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        word = ~word;
+        std::memcpy(bytes, &word, 8);
+    }
+    for (; count > 0; --count, ++bytes) *bytes ^= 0xFF;
+}
+
 // Applies one operation to the pixels x1..x2 of every line y1..y2 (already on the screen).
 void apply_span(int x1, int x2, int y1, int y2, span_operation operation, std::uint8_t value) {
     int first = x1 >> 3;
@@ -49,7 +60,7 @@ void apply_span(int x1, int x2, int y1, int y2, span_operation operation, std::u
         if (operation == span_operation::invert) {
             line[first] ^= first_mask;
             if (first != last) {
-                for (int b = first + 1; b < last; ++b) line[b] ^= 0xFF;
+                invert_bytes(line + first + 1, last - first - 1);
                 line[last] ^= last_mask;
             }
         } else {
