@@ -1,0 +1,12 @@
+// The machine as a whole: back to its power-on state.
+
+#include "platform/host.h"
+#include "platform/internal.h"
+#include "platform/keyboard_state.h"
+
+void machine_reset() {
+    reset_keyboard();
+    reset_video_and_console();
+    reset_file_system();
+    reset_font_service();
+}
