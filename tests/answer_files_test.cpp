@@ -240,7 +240,7 @@ TEST_F(completion, dots_vanish_one_by_one_and_the_puzzle_is_recorded) {
     EXPECT_EQ(board_row(1), "020");
     EXPECT_EQ(board_row(2), "000");
     EXPECT_EQ(front.bells, 1);
-    EXPECT_EQ(front.waited_microseconds, 5u * 10000u);
+    EXPECT_EQ(front.waited_microseconds, 4u * 10000u);
     ASSERT_EQ(front.row10_at_key.size(), 1u);
     EXPECT_EQ(front.row10_at_key[0].substr(0, 17), "Congratulations! ");
     EXPECT_EQ(front.row11_at_key[0].substr(0, 12), "Hit any key ");

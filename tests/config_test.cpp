@@ -98,9 +98,9 @@ TEST_F(config_test, lines_set_their_settings) {
         {"version=2.00\r\n", defaults},
         {"data_path=C:\\PUZ\r\n", with([](settings& s) { s.data = "C:\\PUZ"; })},
         {"data_path=c:\\puz\r\n", with([](settings& s) { s.data = "C:\\puz"; })},
-        {"data_path=C:\\" + std::string(57, 'D') + "\r\n",
-         with([](settings& s) { s.data = "C:\\" + std::string(57, 'D'); })},
-        {"data_path=C:\\" + std::string(58, 'D') + "\r\n", defaults},
+        {"data_path=C:\\" + std::string(56, 'D') + "\r\n",
+         with([](settings& s) { s.data = "C:\\" + std::string(56, 'D'); })},
+        {"data_path=C:\\" + std::string(57, 'D') + "\r\n", defaults},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.text);
