@@ -251,8 +251,9 @@ std::uint16_t parse_line_clues(int line, const char* text, std::uint16_t key) {
         if (i >= limit) return too_many;
         int value = read_number(p);
         // A negative number describes no run: it is refused like one too long for the line.
-        if (value < 0 || value > length) return numbers_too_large;
         total += value;
+        // The last run counts too: "3 2" needs six cells and does not fit a line of five.
+        if (value < 0 || value > length || total > length) return numbers_too_large;
         list[i] = static_cast<std::uint8_t>(value);
         if (slots < i + 1) slots = static_cast<std::int16_t>(i + 1);
         while (*p != '\0' && !is_delimiter(*p)) ++p;
