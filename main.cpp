@@ -79,7 +79,7 @@ std::string read_option(std::string_view argument, host_options* options) {
         char* end = nullptr;
         long number = std::strtol(digits.c_str(), &end, 10);
         if (digits.empty() || *end != '\0' || number < 1 || number > 16) {
-            return "bad scale " + digits + " (use --scale=1 to --scale=16)";
+            return "bad option " + std::string(argument) + " (use --scale=1 to --scale=16)";
         }
         options->scale = static_cast<int>(number);
     } else {
