@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(puzzles, bundled,
                                            bundled_puzzle{"TREE.TXT", 30, 25, false},
                                            bundled_puzzle{"FUJI.PZQ", 40, 30, false},
                                            bundled_puzzle{"ROCKET.PZQ", 35, 12, true}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
+                         [](const auto& test_info) {
+                             std::string n = test_info.param.file;
                              return n.substr(0, n.find('.'));
                          });
 
