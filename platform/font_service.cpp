@@ -323,7 +323,7 @@ void machine_set_font_directory(const std::string& directory) {
 }
 
 bool machine_kanji_fonts_available() {
-    if (test_service != nullptr) return true;
+    if (test_service != nullptr) return test_service->devices_present();
     return host_service().any_pair_of_one_height();
 }
 

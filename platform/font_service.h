@@ -12,10 +12,11 @@ class font_service {
     // Only called for a size has_glyphs accepted: height rows of ceil(width / 8) bytes.
     virtual void read_glyph(int kind, int width, int height, std::uint16_t code,
                             std::uint8_t* destination) = 0;
+    // Whether the font devices open while this service is installed.
+    virtual bool devices_present() { return true; }
 };
 
 // Replaces the font service (not owned) until remove_test_font_service or reset_font_service.
-// While one is installed the font devices count as present.
 void install_test_font_service(font_service* service);
 void remove_test_font_service();
 

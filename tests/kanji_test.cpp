@@ -48,8 +48,11 @@ class code_font_service : public font_service {
                 static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
 
+    bool devices_present() override { return driver_loaded; }
+
     std::set<size_key> offered;
     std::vector<size_key> lookups;
+    bool driver_loaded = true;
 };
 
 const std::set<size_key> sixteen_dots{{1, 16, 16}, {0, 8, 16}};
@@ -189,6 +192,19 @@ TEST_F(Kanji, WithoutFontDevicesNothingIsLookedForUnlessForced) {
     EXPECT_EQ(untouched[2], 0x77);
 }
 
+TEST_F(Kanji, SwitchFFindsTheGlyphsWithoutAFontDriver) {
+    code_font_service service(sixteen_dots);
+    service.driver_loaded = false;
+    install_test_font_service(&service);
+    setup_kanji_font();
+    EXPECT_EQ(font_ready, 0);
+    EXPECT_TRUE(service.lookups.empty());
+    font_force = 1;
+    setup_kanji_font();
+    EXPECT_EQ(font_ready, 1);
+    EXPECT_EQ(font_width, 16);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The host's fonts.
 
@@ -268,6 +284,7 @@ TEST_F(Kanji, DrawingWithFontFollowsBackslashSequencesAndWraps) {
         {"ABC\\NDEF", {"ABC", "DEF"}},
         {"A\\\\B", {"A\\B"}},
         {"A\\xB", {"AB"}},
+        {"A\\qB", {"AB"}},
         {forty_nine, {forty_nine.substr(0, 25), forty_nine.substr(25)}},
         {"\xB1\xB2\xDF", {"\xB1\xB2\xDF"}},  // half-width katakana are single bytes
         {"AB\x01"
@@ -311,6 +328,17 @@ TEST_F(Kanji, MixedWidthsWrapWhenTheNextGlyphWouldPassTheLimit) {
     EXPECT_EQ(full_width_line(56), std::vector<std::uint16_t>{0x889F});
 }
 
+TEST_F(Kanji, LinesAre16PixelsApartWhateverTheGlyphHeight) {
+    code_font_service service({{1, 14, 14}, {0, 7, 14}});
+    use_service(service);
+    ASSERT_EQ(font_height, 14);
+    draw_text(0, 25, 5, (kanji_run(1) + "\\n" + kanji_run(1)).c_str());
+    // The glyphs' solid bottom rows: the first at 40 + 13, the second a line further down.
+    EXPECT_TRUE(pixel(0, 53));
+    EXPECT_FALSE(pixel(0, 67));
+    EXPECT_TRUE(pixel(0, 69));
+}
+
 bool off_screen_memory_untouched() {
     for (int offset : {0x1F40, 0x3F40})
         for (int i = 0; i < 0xC0; ++i)
@@ -349,6 +377,7 @@ TEST_F(Kanji, DrawingWithoutFontUsesTheConsole) {
         {"ABC\\nDEF", "ABC", "DEF"},
         {"A\\\\B", "A\\B", ""},
         {"A\\xB", "AB", ""},
+        {"A\\qB\\;C", "ABC", ""},
         {forty_nine, capitals, small_letters},
         {kanji_run(24), "not found kanji font.", ""},
         {"AB" + kanji_run(1) + "CD", "not found kanji font.", ""},
