@@ -1,0 +1,325 @@
+// DOS drives over host directories: drive letters, each drive's current directory, DOS paths
+// resolved to host paths, the free-space query with its critical errors.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_file_system.h"
+#include "platform/host.h"
+#include "platform/internal.h"
+#include "platform/machine.h"
+
+namespace dos_fs {
+
+std::array<drive_state, drive_letters> drives;
+int current_drive = 2;
+
+std::string join_host(const std::string& directory, const std::string& name) {
+    if (name.empty()) return directory;
+    return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+std::string host_path(const drive_state& drive, const std::vector<std::string>& host_dirs) {
+    std::string path = drive.host_root;
+    for (const std::string& name : host_dirs) path = join_host(path, name);
+    return path;
+}
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_host_directory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One directory step of a DOS path; false when there is no such directory.
+bool step_into(const drive_state& drive, const std::string& part, dos_location* where) {
+    if (part == ".") return true;
+    if (part == "..") {
+        // The root has no parent.
+        if (where->host_dirs.empty()) return false;
+        where->host_dirs.pop_back();
+        where->dos_dirs.pop_back();
+        return true;
+    }
+    std::string parent = host_path(drive, where->host_dirs);
+    std::string host_name;
+    std::string dos_name;
+    if (!find_in_directory(parent, part, &host_name, &dos_name)) return false;
+    if (!is_host_directory(join_host(parent, host_name))) return false;
+    where->host_dirs.push_back(host_name);
+    where->dos_dirs.push_back(dos_name);
+    return true;
+}
+
+std::string dos_form(int drive, const std::vector<std::string>& dos_dirs) {
+    std::string text = {static_cast<char>('A' + drive), ':', '\\'};
+    for (std::size_t i = 0; i < dos_dirs.size(); ++i) {
+        if (i > 0) text += '\\';
+        text += dos_dirs[i];
+    }
+    return text;
+}
+
+// DOS keeps a current directory of at most 64 bytes after the drive.
+constexpr std::size_t longest_current_dir = 66;
+// The game keeps directories in 60-byte buffers.
+constexpr std::size_t longest_start_dir = 59;
+
+critical_error_handler_fn critical_handler = nullptr;
+
+int drive_count() {
+    int count = 3;
+    for (int i = 0; i < drive_letters; ++i)
+        if (drives[i].exists) count = std::max(count, i + 1);
+    return count;
+}
+
+bool drive_accessible(const drive_state& drive, struct statvfs* space) {
+    if (!drive.has_disk || !is_host_directory(drive.host_root)) return false;
+    if (access(drive.host_root.c_str(), R_OK | X_OK) != 0) return false;
+    return statvfs(drive.host_root.c_str(), space) == 0;
+}
+
+bool map_drive(int index, const std::string& host_directory) {
+    char* resolved = realpath(host_directory.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    std::string root = resolved;
+    std::free(resolved);
+    if (!is_host_directory(root)) return false;
+    drives[index] = drive_state{true, true, root, {}, {}};
+    return true;
+}
+
+}  // namespace
+
+bool find_in_directory(const std::string& host_directory, const std::string& given,
+                       std::string* host_name, std::string* dos_name) {
+    std::string wanted = dos_component(given);
+    if (wanted.empty()) return false;
+    std::vector<listing_entry> entries;
+    if (valid_short_name(given)) {
+        struct stat info;
+        if (lstat(join_host(host_directory, given).c_str(), &info) == 0) {
+            *host_name = given;
+            if (dos_name == nullptr) return true;
+            // The name the listing shows for it (an alias when another name took its own).
+            *dos_name = upper(given);
+            if (list_directory(host_directory, &entries))
+                for (const listing_entry& entry : entries)
+                    if (entry.host == given) *dos_name = entry.dos;
+            return true;
+        }
+    }
+    if (!list_directory(host_directory, &entries)) return false;
+    for (const listing_entry& entry : entries) {
+        if (entry.dos != wanted) continue;
+        *host_name = entry.host;
+        if (dos_name != nullptr) *dos_name = entry.dos;
+        return true;
+    }
+    return false;
+}
+
+bool locate(const char* path, dos_location* where) {
+    if (path == nullptr || path[0] == '\0') return false;
+    std::string text = path;
+    int drive = current_drive;
+    std::size_t position = 0;
+    if (text.size() >= 2 && text[1] == ':') {
+        char letter = upper(text[0]);
+        if (letter < 'A' || letter > 'Z') return false;
+        drive = letter - 'A';
+        position = 2;
+    }
+    const drive_state& state = drives[drive];
+    if (!state.exists || !state.has_disk) return false;
+    where->drive = drive;
+    bool absolute = position < text.size() && is_separator(text[position]);
+    if (absolute) {
+        where->host_dirs.clear();
+        where->dos_dirs.clear();
+        ++position;
+    } else {
+        where->host_dirs = state.host_dirs;
+        where->dos_dirs = state.dos_dirs;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (; position < text.size(); ++position) {
+        if (is_separator(text[position])) {
+            if (part.empty()) return false;
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += text[position];
+        }
+    }
+    for (const std::string& directory : parts)
+        if (!step_into(state, directory, where)) return false;
+    if (part == "." || part == "..") {
+        if (!step_into(state, part, where)) return false;
+        part.clear();
+    }
+    where->last = part;
+    return true;
+}
+
+}  // namespace dos_fs
+
+using namespace dos_fs;
+
+void reset_file_system() {
+    reset_streams();
+    reset_searches();
+    for (drive_state& drive : drives) drive = drive_state{};
+    drives[0].exists = true;  // A: and B: are there, without a disk
+    drives[1].exists = true;
+    drives[2] = drive_state{true, true, "/", {}, {}};
+    current_drive = 2;
+    critical_handler = nullptr;
+}
+
+bool machine_map_drive(char letter, const std::string& host_directory) {
+    char up = upper(letter);
+    if (up < 'A' || up > 'Z') return false;
+    return map_drive(up - 'A', host_directory);
+}
+
+bool machine_start_in_host_directory() {
+    char* working = getcwd(nullptr, 0);
+    if (working == nullptr) return false;
+    std::string cwd = working;
+    std::free(working);
+
+    // On C: when the whole path can be shown there and fits.
+    const drive_state& c_drive = drives[2];
+    std::string root = c_drive.host_root;
+    bool fits = c_drive.exists && c_drive.has_disk;
+    std::vector<std::string> host_dirs;
+    std::vector<std::string> dos_dirs;
+    if (fits && root != "/") {
+        fits = cwd == root || cwd.compare(0, root.size() + 1, root + "/") == 0;
+        if (fits) cwd.erase(0, root.size());
+    }
+    if (fits) {
+        std::string rest = cwd;
+        std::string parent = root;
+        std::size_t start = 0;
+        while (fits && start < rest.size()) {
+            std::size_t slash = rest.find('/', start);
+            std::size_t end = slash == std::string::npos ? rest.size() : slash;
+            std::string name = rest.substr(start, end - start);
+            start = end + 1;
+            if (name.empty()) continue;
+            std::vector<listing_entry> entries;
+            std::string shown;
+            if (list_directory(parent, &entries))
+                for (const listing_entry& entry : entries)
+                    if (entry.host == name) shown = entry.dos;
+            if (shown.empty()) fits = false;
+            host_dirs.push_back(name);
+            dos_dirs.push_back(shown);
+            parent = join_host(parent, name);
+        }
+        if (fits && dos_form(2, dos_dirs).size() > longest_start_dir) fits = false;
+    }
+    if (fits) {
+        drives[2].host_dirs = host_dirs;
+        drives[2].dos_dirs = dos_dirs;
+        current_drive = 2;
+        return true;
+    }
+    // Its own drive, whose root it is.
+    char* resolved = getcwd(nullptr, 0);
+    if (resolved == nullptr) return false;
+    std::string whole = resolved;
+    std::free(resolved);
+    for (int index = 3; index < drive_letters; ++index) {
+        if (drives[index].exists) continue;
+        if (!map_drive(index, whole)) return false;
+        current_drive = index;
+        return true;
+    }
+    return false;
+}
+
+std::string machine_host_path(const char* dos_name) {
+    dos_location where;
+    if (!locate(dos_name, &where)) return {};
+    std::string directory = host_path(drives[where.drive], where.host_dirs);
+    if (where.last.empty()) return directory;
+    if (is_font_device(where.last)) return {};
+    std::string host_name;
+    if (find_in_directory(directory, where.last, &host_name, nullptr))
+        return join_host(directory, host_name);
+    std::string created = dos_component(where.last);
+    return created.empty() ? std::string() : join_host(directory, created);
+}
+
+int dos_get_current_dir(char* buffer, int size) {
+    std::string text = dos_form(current_drive, drives[current_drive].dos_dirs);
+    if (buffer == nullptr || size <= 0 || text.size() + 1 > static_cast<std::size_t>(size))
+        return 1;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+int dos_current_drive() {
+    return current_drive + 1;
+}
+
+int dos_select_drive(int drive) {
+    // A drive that cannot be used is ignored, as DOS ignores a drive it does not know.
+    if (drive >= 1 && drive <= drive_letters && drives[drive - 1].exists &&
+        drives[drive - 1].has_disk)
+        current_drive = drive - 1;
+    return drive_count();
+}
+
+int dos_change_dir(const char* path) {
+    dos_location where;
+    if (!locate(path, &where)) return 1;
+    drive_state& drive = drives[where.drive];
+    if (!where.last.empty() && !step_into(drive, where.last, &where)) return 1;
+    if (!is_host_directory(host_path(drive, where.host_dirs))) return 1;
+    if (dos_form(where.drive, where.dos_dirs).size() > longest_current_dir) return 1;
+    drive.host_dirs = std::move(where.host_dirs);
+    drive.dos_dirs = std::move(where.dos_dirs);
+    return 0;
+}
+
+critical_error_handler_fn dos_set_critical_error_handler(critical_error_handler_fn handler) {
+    critical_error_handler_fn previous = critical_handler;
+    critical_handler = handler;
+    return previous;
+}
+
+long dos_free_space(int drive) {
+    int index = drive == 0 ? current_drive : drive - 1;
+    // A drive DOS does not know is an error of its own, not a critical one.
+    if (index < 0 || index >= drive_letters || !drives[index].exists) return -1;
+    // The handler may answer "retry"; a drive that never comes back still ends in failure.
+    constexpr int most_retries = 100;
+    for (int attempt = 0;; ++attempt) {
+        struct statvfs space;
+        if (drive_accessible(drives[index], &space)) {
+            unsigned long long bytes =
+                static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
+            return bytes > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX
+                                                                     : static_cast<long>(bytes);
+        }
+        if (critical_handler == nullptr) return -1;
+        constexpr int answer_retry = 1;
+        if (critical_handler() != answer_retry || attempt >= most_retries) return -1;
+    }
+}

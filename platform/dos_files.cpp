@@ -1,0 +1,399 @@
+// DOS streams over host files. A file opened for writing is built in a temporary file beside the
+// old one and renamed over it only when it was written and flushed whole, so a full disk or a
+// crash never destroys what was there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file_system.h"
+#include "platform/fault_injection.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+struct dos_file {
+    bool in_use = false;
+    int descriptor = -1;  // -1 for a device
+    bool readable = false;
+    bool writable = false;
+    bool text = true;
+    bool error = false;
+    bool ended = false;  // a text stream met 0x1A
+    static constexpr std::size_t buffer_size = 4096;
+    unsigned char input[buffer_size];
+    std::size_t input_position = 0;
+    std::size_t input_length = 0;
+    unsigned char output[buffer_size];
+    std::size_t output_length = 0;
+    std::string temporary_path;  // written files: where the new contents grow
+    std::string final_path;      // and the name they take at close
+};
+
+namespace {
+
+// As many as DOS gives a program.
+constexpr int most_open_files = 20;
+dos_file open_files[most_open_files];
+
+long write_budget = -1;  // bytes until the simulated disk is full; negative: no limit
+
+bool is_open(const dos_file* file) {
+    for (const dos_file& slot : open_files)
+        if (&slot == file) return slot.in_use;
+    return false;
+}
+
+// Writes all bytes to the host, within the simulated disk's room.
+bool write_host(int descriptor, const unsigned char* bytes, std::size_t count, bool counted) {
+    bool disk_full = false;
+    if (counted && write_budget >= 0 && count > static_cast<std::size_t>(write_budget)) {
+        count = static_cast<std::size_t>(write_budget);
+        disk_full = true;
+    }
+    while (count > 0) {
+        ssize_t written = write(descriptor, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+        if (counted && write_budget >= 0) write_budget -= written;
+    }
+    if (disk_full) errno = ENOSPC;
+    return !disk_full;
+}
+
+bool flush_output(dos_file* file) {
+    if (file->output_length == 0) return !file->error;
+    bool written = write_host(file->descriptor, file->output, file->output_length, true);
+    file->output_length = 0;
+    if (!written) file->error = true;
+    return written;
+}
+
+// Before writing, the read-ahead goes back to the host so that writing continues where the
+// stream was.
+void drop_input(dos_file* file) {
+    std::size_t unread = file->input_length - file->input_position;
+    if (unread > 0 && file->descriptor >= 0)
+        lseek(file->descriptor, -static_cast<off_t>(unread), SEEK_CUR);
+    file->input_position = file->input_length = 0;
+}
+
+bool put_raw(dos_file* file, unsigned char byte) {
+    if (file->output_length == dos_file::buffer_size && !flush_output(file)) return false;
+    file->output[file->output_length++] = byte;
+    return true;
+}
+
+// One byte as the stream writes it: a line feed of a text stream becomes CR LF.
+bool put_byte(dos_file* file, unsigned char byte) {
+    if (!file->writable || file->error) {
+        file->error = true;
+        return false;
+    }
+    if (file->input_length > 0) drop_input(file);
+    if (file->text && byte == '\n' && !put_raw(file, '\r')) return false;
+    return put_raw(file, byte);
+}
+
+int get_raw(dos_file* file) {
+    if (file->input_position == file->input_length) {
+        if (file->descriptor < 0) return -1;  // a device reads as empty
+        if (file->output_length > 0 && !flush_output(file)) return -1;
+        ssize_t count;
+        do {
+            count = read(file->descriptor, file->input, dos_file::buffer_size);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) file->error = true;
+        if (count <= 0) return -1;
+        file->input_position = 0;
+        file->input_length = static_cast<std::size_t>(count);
+    }
+    return file->input[file->input_position++];
+}
+
+dos_file* free_slot() {
+    for (dos_file& slot : open_files)
+        if (!slot.in_use) return &slot;
+    return nullptr;
+}
+
+void release(dos_file* file) {
+    if (file->descriptor >= 0) close(file->descriptor);
+    if (!file->temporary_path.empty()) unlink(file->temporary_path.c_str());
+    file->in_use = false;
+    file->descriptor = -1;
+    file->temporary_path.clear();
+    file->final_path.clear();
+}
+
+struct open_mode {
+    char kind = 0;  // 'r', 'w' or 'a'
+    bool update = false;
+    bool text = true;
+};
+
+bool parse_mode(const char* mode, open_mode* parsed) {
+    if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
+    parsed->kind = mode[0];
+    for (const char* c = mode + 1; *c != '\0'; ++c) {
+        if (*c == '+')
+            parsed->update = true;
+        else if (*c == 'b')
+            parsed->text = false;
+        else if (*c == 't')
+            parsed->text = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+int open_regular_for_reading(const std::string& path) {
+    // Non-blocking, so that a FIFO under the name cannot hang the game.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return -1;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+std::string parent_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool copy_contents(int from, int to) {
+    unsigned char block[65536];
+    for (;;) {
+        ssize_t count = read(from, block, sizeof block);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return false;
+        if (count == 0) return true;
+        if (!write_host(to, block, static_cast<std::size_t>(count), false)) return false;
+    }
+}
+
+mode_t creation_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The temporary file of a written stream, holding the old contents where the mode keeps them.
+bool start_written_file(dos_file* file, const open_mode& mode, const std::string& existing,
+                        const struct stat& old_info) {
+    std::string pattern = parent_of(file->final_path) + "/.tavik-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int descriptor = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    file->descriptor = descriptor;
+    file->temporary_path = name.data();
+    mode_t permissions = existing.empty() ? creation_mode() : (old_info.st_mode & 07777);
+    fchmod(descriptor, permissions);
+    if (!existing.empty() && mode.kind != 'w') {
+        int source = open_regular_for_reading(existing);
+        if (source < 0) return false;
+        bool copied = copy_contents(source, descriptor);
+        close(source);
+        if (!copied) return false;
+        // An appending text stream writes over the old end-of-file mark.
+        off_t end = lseek(descriptor, 0, SEEK_END);
+        unsigned char last = 0;
+        if (mode.kind == 'a' && mode.text && end > 0 && pread(descriptor, &last, 1, end - 1) == 1 &&
+            last == 0x1A && ftruncate(descriptor, end - 1) != 0)
+            return false;
+        if (mode.kind == 'a') fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_APPEND);
+        lseek(descriptor, 0, SEEK_SET);
+    }
+    return true;
+}
+
+void sync_directory(const std::string& directory) {
+    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+}  // namespace
+
+namespace dos_fs {
+
+void reset_streams() {
+    for (dos_file& slot : open_files)
+        if (slot.in_use) release(&slot);
+    write_budget = -1;
+}
+
+}  // namespace dos_fs
+
+void machine_fail_writes_after(long bytes) {
+    write_budget = bytes < 0 ? -1 : bytes;
+}
+
+dos_file* dos_open(const char* name, const char* mode) {
+    using namespace dos_fs;
+    open_mode parsed;
+    if (!parse_mode(mode, &parsed)) return nullptr;
+    dos_location where;
+    if (!locate(name, &where) || where.last.empty()) return nullptr;
+    dos_file* file = free_slot();
+    if (file == nullptr) return nullptr;
+    *file = dos_file{};
+    file->text = parsed.text;
+    file->readable = parsed.kind == 'r' || parsed.update;
+    file->writable = parsed.kind != 'r' || parsed.update;
+
+    if (is_font_device(where.last)) {
+        // The font drivers are devices: present exactly when the fonts are, and only read.
+        if (file->writable || !machine_kanji_fonts_available()) return nullptr;
+        file->in_use = true;
+        return file;
+    }
+
+    std::string directory = host_path(drives[where.drive], where.host_dirs);
+    std::string host_name;
+    std::string existing;
+    struct stat info {};
+    if (find_in_directory(directory, where.last, &host_name, nullptr)) {
+        existing = join_host(directory, host_name);
+        if (stat(existing.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    }
+    if (!file->writable) {
+        if (existing.empty()) return nullptr;
+        file->descriptor = open_regular_for_reading(existing);
+        if (file->descriptor < 0) return nullptr;
+        file->in_use = true;
+        return file;
+    }
+
+    if (existing.empty()) {
+        std::string created = dos_component(where.last);
+        if (parsed.kind == 'r' || created.empty()) return nullptr;
+        // New files get the name DOS shows.
+        file->final_path = join_host(directory, created);
+    } else {
+        // A read-only file (no write bit for anyone) is refused as DOS refuses it.
+        if ((info.st_mode & 0222) == 0 || access(existing.c_str(), W_OK) != 0) return nullptr;
+        char* resolved = realpath(existing.c_str(), nullptr);
+        if (resolved == nullptr) return nullptr;
+        file->final_path = resolved;
+        std::free(resolved);
+    }
+    if (!start_written_file(file, parsed, existing, info)) {
+        release(file);
+        return nullptr;
+    }
+    file->in_use = true;
+    return file;
+}
+
+int dos_getc(dos_file* file) {
+    if (!is_open(file)) return -1;
+    if (!file->readable) {
+        file->error = true;
+        return -1;
+    }
+    if (file->ended) return -1;
+    for (;;) {
+        int byte = get_raw(file);
+        if (byte < 0 || !file->text) return byte;
+        if (byte == '\r') continue;
+        if (byte == 0x1A) {
+            file->ended = true;
+            return -1;
+        }
+        return byte;
+    }
+}
+
+char* dos_gets(char* buffer, int size, dos_file* file) {
+    if (buffer == nullptr || size <= 0 || !is_open(file)) return nullptr;
+    int stored = 0;
+    while (stored < size - 1) {
+        int byte = dos_getc(file);
+        if (byte < 0) break;
+        buffer[stored++] = static_cast<char>(byte);
+        if (byte == '\n') break;
+    }
+    if (stored == 0 && size > 1) return nullptr;
+    buffer[stored] = '\0';
+    return buffer;
+}
+
+int dos_putc(int byte, dos_file* file) {
+    if (!is_open(file)) return -1;
+    unsigned char value = static_cast<unsigned char>(byte);
+    return put_byte(file, value) ? value : -1;
+}
+
+int dos_write(const void* bytes, std::size_t count, dos_file* file) {
+    if (!is_open(file) || (bytes == nullptr && count > 0)) return -1;
+    const unsigned char* data = static_cast<const unsigned char*>(bytes);
+    std::size_t written = 0;
+    while (written < count && put_byte(file, data[written])) ++written;
+    return static_cast<int>(written);
+}
+
+int dos_puts(const char* text, dos_file* file) {
+    if (text == nullptr) return -1;
+    std::size_t length = std::strlen(text);
+    return dos_write(text, length, file) == static_cast<int>(length) ? 0 : -1;
+}
+
+int dos_printf(dos_file* file, const char* format, ...) {
+    if (!is_open(file) || format == nullptr) return -1;
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length < 0) {
+        va_end(again);
+        return -1;
+    }
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    return dos_write(text.data(), static_cast<std::size_t>(length), file) == length ? length : -1;
+}
+
+int dos_error(const dos_file* file) {
+    if (!is_open(file)) return 1;
+    return file->error ? 1 : 0;
+}
+
+int dos_close(dos_file* file) {
+    if (!is_open(file)) return -1;
+    if (!file->writable || file->temporary_path.empty()) {
+        release(file);
+        return 0;
+    }
+    bool complete = flush_output(file) && fsync(file->descriptor) == 0;
+    complete = close(file->descriptor) == 0 && complete;
+    file->descriptor = -1;
+    if (complete && rename(file->temporary_path.c_str(), file->final_path.c_str()) == 0) {
+        file->temporary_path.clear();
+        sync_directory(parent_of(file->final_path));
+        release(file);
+        return 0;
+    }
+    file->error = true;
+    release(file);  // removes the temporary file; the old one stays
+    return -1;
+}

@@ -1,0 +1,361 @@
+// DOS directories and drives over host directories: find first / next with DOS attributes and
+// wildcards, 8.3 aliases, current directories per drive, drive selection, the critical error
+// of a drive without a disk, and the start directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct match {
+    std::string name;
+    int attribute;
+    bool operator==(const match&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const match& m) {
+    return out << m.name << "/0x" << std::hex << m.attribute << std::dec;
+}
+
+std::vector<match> find_all(const char* pattern, int attribute) {
+    std::vector<match> found;
+    dos_find_data data{};
+    for (int result = dos_find_first(pattern, attribute, &data); result == 0;
+         result = dos_find_next(&data))
+        found.push_back({data.name, data.attribute});
+    return found;
+}
+
+std::vector<std::string> names_of(const std::vector<match>& matches) {
+    std::vector<std::string> names;
+    for (const match& m : matches) names.push_back(m.name);
+    return names;
+}
+
+std::string current_dir() {
+    char buffer[80];
+    if (dos_get_current_dir(buffer, sizeof buffer) != 0) return "<does not fit>";
+    return buffer;
+}
+
+class dos_dirs : public ::testing::Test {
+  protected:
+    test_machine machine;
+
+    void make_dir(const std::string& relative) const {
+        std::filesystem::create_directories(machine.root + "/" + relative);
+    }
+    void set_time(const std::string& relative, std::time_t when) const {
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (machine.root + "/" + relative).c_str(), times, 0), 0);
+    }
+};
+
+TEST_F(dos_dirs, attributes_are_matched_as_dos_matches_them) {
+    machine.write_file("SUB/A.PZQ", "a");
+    machine.write_file("SUB/b.pzq", "b");
+    machine.write_file("SUB/.hidden.pzq", "h");
+    machine.write_file("SUB/RO.PZQ", "r");
+    ASSERT_EQ(chmod((machine.root + "/SUB/RO.PZQ").c_str(), 0444), 0);
+    machine.write_file("SUB/Long Name.pzq", "l");
+    machine.write_file("SUB/CAF\xC3\x89.PZQ", "no DOS name at all");
+    make_dir("SUB/DIR");
+    make_dir("SUB/.git");
+
+    const match dot{".", 0x10}, dot_dot{"..", 0x10};
+    // Host order: byte order of the host names; "." and ".." first below a root.
+    EXPECT_EQ(find_all("D:\\SUB\\*.*", 0x16), (std::vector<match>{dot,
+                                                                  dot_dot,
+                                                                  {"GIT~1", 0x12},
+                                                                  {"HIDDEN~1.PZQ", 0x22},
+                                                                  {"A.PZQ", 0x20},
+                                                                  {"DIR", 0x10},
+                                                                  {"LONGNA~1.PZQ", 0x20},
+                                                                  {"RO.PZQ", 0x21},
+                                                                  {"B.PZQ", 0x20}}));
+    // Normal files (read-only ones too) are always found; the rest only when asked for.
+    EXPECT_EQ(find_all("D:\\SUB\\*.*", 0),
+              (std::vector<match>{
+                  {"A.PZQ", 0x20}, {"LONGNA~1.PZQ", 0x20}, {"RO.PZQ", 0x21}, {"B.PZQ", 0x20}}));
+    EXPECT_EQ(find_all("D:\\SUB\\*.*", 0x10), (std::vector<match>{dot,
+                                                                  dot_dot,
+                                                                  {"A.PZQ", 0x20},
+                                                                  {"DIR", 0x10},
+                                                                  {"LONGNA~1.PZQ", 0x20},
+                                                                  {"RO.PZQ", 0x21},
+                                                                  {"B.PZQ", 0x20}}));
+    EXPECT_EQ(find_all("D:\\SUB\\*.PZQ", 0x12), (std::vector<match>{{"HIDDEN~1.PZQ", 0x22},
+                                                                    {"A.PZQ", 0x20},
+                                                                    {"LONGNA~1.PZQ", 0x20},
+                                                                    {"RO.PZQ", 0x21},
+                                                                    {"B.PZQ", 0x20}}));
+    // A root lists no "." or "..".
+    EXPECT_EQ(find_all("D:\\*.*", 0x10), (std::vector<match>{{"SUB", 0x10}}));
+    ASSERT_EQ(dos_change_dir("SUB\\DIR"), 0);
+    EXPECT_EQ(find_all("*.*", 0x10), (std::vector<match>{dot, dot_dot}));
+}
+
+TEST_F(dos_dirs, wildcards_match_name_and_extension_apart) {
+    for (const char* name :
+         {"PIC.TXT", "PIC1.TXT", "PIC12.TXT", "PICA.PZQ", "PIC1", "README", "P.T", "TAVIK.FIN"})
+        machine.write_file(name, "x");
+    struct {
+        const char* pattern;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"*.*",
+         {"P.T", "PIC.TXT", "PIC1", "PIC1.TXT", "PIC12.TXT", "PICA.PZQ", "README", "TAVIK.FIN"}},
+        {"*.TXT", {"PIC.TXT", "PIC1.TXT", "PIC12.TXT"}},
+        {"PIC?.TXT", {"PIC.TXT", "PIC1.TXT"}},  // '?' also matches the end of the name
+        {"pic?.*", {"PIC.TXT", "PIC1", "PIC1.TXT", "PICA.PZQ"}},
+        {"*", {"PIC1", "README"}},  // no extension
+        {"P*.T*", {"P.T", "PIC.TXT", "PIC1.TXT", "PIC12.TXT"}},
+        {"*1.*",
+         {"P.T", "PIC.TXT", "PIC1", "PIC1.TXT", "PIC12.TXT", "PICA.PZQ", "README",
+          "TAVIK.FIN"}},  // '*' fills the rest of the name: what follows is ignored
+        {"TAVIK.FIN", {"TAVIK.FIN"}},
+        {"tavik.fin", {"TAVIK.FIN"}},
+        {"NONE.*", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(names_of(find_all(c.pattern, 0)), c.expected);
+    }
+}
+
+TEST_F(dos_dirs, names_that_collide_or_do_not_fit_get_stable_aliases) {
+    for (const char* name : {"ABC.TXT", "abc.txt", "Abc.Txt", "puzzle-collection.pzq",
+                             "puzzle-extra.pzq", "notes.markdown", "x y.txt", "...", "\x01.TXT"})
+        machine.write_file(name, name);
+    const std::vector<std::string> expected = {"ABC.TXT",     "ABC~1.TXT",    "ABC~2.TXT",
+                                               "NOTES~1.MAR", "PUZZLE~1.PZQ", "PUZZLE~2.PZQ",
+                                               "XY~1.TXT"};
+    // Host order: "ABC.TXT" "Abc.Txt" "abc.txt" "notes..." "puzzle-c..." "puzzle-e..." "x y".
+    EXPECT_EQ(names_of(find_all("*.*", 0)), expected);
+    EXPECT_EQ(names_of(find_all("*.*", 0)), expected);
+    EXPECT_EQ(machine_host_path("ABC~1.TXT"), machine.root + "/Abc.Txt");
+    EXPECT_EQ(machine_host_path("ABC~2.TXT"), machine.root + "/abc.txt");
+    EXPECT_EQ(machine_host_path("PUZZLE~2.PZQ"), machine.root + "/puzzle-extra.pzq");
+    EXPECT_EQ(machine_host_path("XY~1.TXT"), machine.root + "/x y.txt");
+}
+
+TEST_F(dos_dirs, each_match_carries_size_and_dos_time_stamp) {
+    machine.write_file("SIZED.PZQ", std::string(1234, 'x'));
+    std::tm local{};
+    local.tm_year = 2001 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 3;
+    local.tm_hour = 4;
+    local.tm_min = 5;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    set_time("SIZED.PZQ", std::mktime(&local));
+    machine.write_file("OLD.PZQ", "");
+    set_time("OLD.PZQ", 86400 * 365);  // 1971: before DOS time begins
+    { std::ofstream huge(machine.root + "/HUGE.PZQ"); }
+    std::filesystem::resize_file(machine.root + "/HUGE.PZQ", 5'000'000'000ull);
+
+    dos_find_data data{};
+    ASSERT_EQ(dos_find_first("SIZED.PZQ", 0, &data), 0);
+    EXPECT_EQ(data.size, 1234u);
+    EXPECT_EQ(data.date, (21 << 9) | (2 << 5) | 3);
+    EXPECT_EQ(data.time, (4 << 11) | (5 << 5) | 3);
+    EXPECT_NE(dos_find_next(&data), 0);
+    ASSERT_EQ(dos_find_first("OLD.PZQ", 0, &data), 0);
+    EXPECT_EQ(data.size, 0u);
+    EXPECT_EQ(data.date, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(data.time, 0);
+    ASSERT_EQ(dos_find_first("HUGE.PZQ", 0, &data), 0);
+    EXPECT_EQ(data.size, 0xFFFFFFFFu);
+}
+
+TEST_F(dos_dirs, searches_run_side_by_side) {
+    for (const char* name : {"A.PZQ", "B.PZQ", "C.TXT"}) machine.write_file(name, "x");
+    dos_find_data puzzles{}, texts{};
+    ASSERT_EQ(dos_find_first("*.PZQ", 0, &puzzles), 0);
+    ASSERT_EQ(dos_find_first("*.TXT", 0, &texts), 0);
+    EXPECT_STREQ(puzzles.name, "A.PZQ");
+    EXPECT_STREQ(texts.name, "C.TXT");
+    ASSERT_EQ(dos_find_next(&puzzles), 0);
+    EXPECT_STREQ(puzzles.name, "B.PZQ");
+    EXPECT_NE(dos_find_next(&texts), 0);
+    EXPECT_NE(dos_find_next(&puzzles), 0);
+    EXPECT_NE(dos_find_first("NOWHERE\\*.*", 0x10, &puzzles), 0);
+}
+
+TEST_F(dos_dirs, each_drive_keeps_its_own_current_directory) {
+    make_dir("GAMES/PUZ");
+    make_dir("Long Directory Name");
+    std::string other = machine.root + "/OTHER";
+    make_dir("OTHER/DEEP");
+    ASSERT_TRUE(machine_map_drive('e', other));
+
+    EXPECT_EQ(current_dir(), "D:\\");
+    EXPECT_EQ(dos_change_dir("games\\puz"), 0);
+    EXPECT_EQ(current_dir(), "D:\\GAMES\\PUZ");
+    EXPECT_EQ(dos_change_dir(".."), 0);
+    EXPECT_EQ(current_dir(), "D:\\GAMES");
+    EXPECT_EQ(dos_change_dir("\\LONGDI~1"), 0);
+    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+
+    // Failures leave everything as it was.
+    for (const char* bad : {"MISSING", "..\\..", "\\GAMES\\PUZ\\NONE", "A:\\", "Q:\\", "", "*.*"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_NE(dos_change_dir(bad), 0);
+        EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+    }
+    machine.write_file("FILE.TXT", "x");
+    EXPECT_NE(dos_change_dir("\\FILE.TXT"), 0);
+
+    // A drive letter changes that drive's directory, not the current drive.
+    EXPECT_EQ(dos_change_dir("E:DEEP"), 0);
+    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+    EXPECT_EQ(dos_select_drive(5), 5);
+    EXPECT_EQ(current_dir(), "E:\\DEEP");
+    EXPECT_EQ(machine_host_path("X.TXT"), other + "/DEEP/X.TXT");
+    dos_select_drive(4);
+    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+
+    // The buffer must hold the whole form and its terminator.
+    char small[12] = "unchanged";
+    EXPECT_EQ(dos_get_current_dir(small, 11), 1);
+    EXPECT_STREQ(small, "unchanged");
+    EXPECT_EQ(dos_get_current_dir(small, 12), 0);
+    EXPECT_STREQ(small, "D:\\LONGDI~1");
+}
+
+TEST_F(dos_dirs, selecting_drives_counts_them_and_ignores_unusable_ones) {
+    EXPECT_EQ(dos_select_drive(4), 4);
+    EXPECT_EQ(dos_current_drive(), 4);
+    for (int drive : {1, 2, 7, 26, 0, 99}) {
+        SCOPED_TRACE(drive);
+        dos_select_drive(drive);
+        EXPECT_EQ(dos_current_drive(), 4);
+    }
+    ASSERT_TRUE(machine_map_drive('H', machine.root));
+    EXPECT_EQ(dos_select_drive(3), 8);
+    EXPECT_EQ(dos_current_drive(), 3);
+    EXPECT_EQ(current_dir(), "C:\\");
+    EXPECT_EQ(machine_host_path("TMP"), "/tmp");
+
+    machine_reset();
+    EXPECT_EQ(dos_select_drive(3), 3);  // at least three drives
+    EXPECT_FALSE(machine_map_drive('D', machine.root + "/missing"));
+    EXPECT_FALSE(machine_map_drive('1', machine.root));
+}
+
+int handler_calls = 0;
+int fail_the_call() {
+    ++handler_calls;
+    return 3;
+}
+
+TEST_F(dos_dirs, free_space_raises_the_critical_error_for_a_drive_without_a_disk) {
+    std::string gone = machine.root + "/GONE";
+    make_dir("GONE");
+    ASSERT_TRUE(machine_map_drive('F', gone));
+    std::filesystem::remove(gone);
+
+    EXPECT_EQ(dos_set_critical_error_handler(fail_the_call), nullptr);
+    struct {
+        int drive;
+        bool critical;
+        bool ready;
+    } cases[] = {
+        {1, true, false},  {2, true, false},    // A: and B: have no disk
+        {6, true, false},                       // its host directory is missing
+        {3, false, true},  {4, false, true},    // C: and D:
+        {0, false, true},                       // the current drive
+        {5, false, false}, {27, false, false},  // a letter that is no drive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drive);
+        handler_calls = 0;
+        long space = dos_free_space(c.drive);
+        EXPECT_EQ(handler_calls, c.critical ? 1 : 0);
+        EXPECT_EQ(space >= 0, c.ready);
+    }
+    EXPECT_EQ(dos_set_critical_error_handler(nullptr), fail_the_call);
+    handler_calls = 0;
+    EXPECT_EQ(dos_free_space(1), -1);
+    EXPECT_EQ(handler_calls, 0);
+}
+
+class working_directory {
+  public:
+    explicit working_directory(const std::string& path) : previous_(getcwd(nullptr, 0)) {
+        if (chdir(path.c_str()) != 0) throw std::runtime_error("chdir " + path);
+    }
+    ~working_directory() {
+        if (chdir(previous_) != 0) std::abort();
+        std::free(previous_);
+    }
+
+  private:
+    char* previous_;
+};
+
+TEST_F(dos_dirs, start_directory_is_the_host_working_directory) {
+    make_dir("PUZ");
+    working_directory in(machine.root + "/PUZ");
+    machine_reset();
+    ASSERT_TRUE(machine_start_in_host_directory());
+    EXPECT_EQ(dos_current_drive(), 3);
+    std::string start = current_dir();
+    EXPECT_LE(start.size(), 59u);
+    EXPECT_EQ(start.substr(0, 3), "C:\\");
+    EXPECT_EQ(start.substr(start.size() - 4), "\\PUZ");
+    // The test directory's own name is no 8.3 name: it shows as an alias.
+    EXPECT_NE(start.find('~'), std::string::npos);
+    char* real = realpath(".", nullptr);
+    EXPECT_EQ(machine_host_path("A.PZQ"), std::string(real) + "/A.PZQ");
+    std::free(real);
+}
+
+TEST_F(dos_dirs, a_start_directory_too_long_for_59_characters_gets_its_own_drive) {
+    std::string deep = "PUZZLES1/PUZZLES2/PUZZLES3/PUZZLES4/PUZZLES5/PUZZLES6";
+    make_dir(deep);
+    working_directory in(machine.root + "/" + deep);
+    std::string root = machine.root;
+    machine_reset();
+    ASSERT_TRUE(machine_map_drive('D', root));
+    ASSERT_TRUE(machine_start_in_host_directory());
+    EXPECT_EQ(dos_current_drive(), 5);  // E:, the first free letter from D:
+    EXPECT_EQ(current_dir(), "E:\\");
+    EXPECT_EQ(dos_select_drive(5), 5);
+    char* real = realpath(".", nullptr);
+    EXPECT_EQ(machine_host_path("A.PZQ"), std::string(real) + "/A.PZQ");
+    std::free(real);
+    EXPECT_NE(dos_change_dir(".."), 0);  // it is a root
+}
+
+TEST_F(dos_dirs, a_large_directory_is_listed_quickly) {
+    make_dir("BIG");
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file-number-%05d.%s", i, i % 50 == 0 ? "pzq" : "dat");
+        std::ofstream(machine.root + "/BIG/" + name).put('x');
+    }
+    ASSERT_EQ(dos_change_dir("BIG"), 0);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<match> puzzles = find_all("*.PZQ", 0x20);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(puzzles.size(), 200u);
+    EXPECT_EQ(puzzles[0].name, "FILE-N~1.PZQ");
+    // Generous for sanitizer builds; a stat of every entry or a quadratic alias search fails it.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 250);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// DOS streams over host files: text and untranslated modes, write failures reported after the
+// fact with the old file kept, names matched as DOS matches them, the font devices.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fault_injection.h"
+#include "platform/font_service.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+class dos_files : public ::testing::Test {
+  protected:
+    test_machine machine;
+
+    // Every byte of a stream, as dos_getc delivers them.
+    static std::string read_all(const char* name, const char* mode) {
+        dos_file* file = dos_open(name, mode);
+        if (file == nullptr) return "<no file>";
+        std::string bytes;
+        for (int byte; (byte = dos_getc(file)) >= 0;) bytes += static_cast<char>(byte);
+        dos_close(file);
+        return bytes;
+    }
+
+    static int write_all(const char* name, const char* mode, const std::string& bytes) {
+        dos_file* file = dos_open(name, mode);
+        if (file == nullptr) return -2;
+        dos_write(bytes.data(), bytes.size(), file);
+        return dos_close(file);
+    }
+
+    // Host names in the drive's root, sorted.
+    std::vector<std::string> host_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.root))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(dos_files, text_streams_translate_line_ends_and_binary_streams_do_not) {
+    struct {
+        const char* mode;
+        std::string written;
+        std::string on_disk;
+    } cases[] = {
+        {"w", "a\nb\n", "a\r\nb\r\n"},
+        {"wt", "a\n\nb", "a\r\n\r\nb"},
+        {"wb", "a\nb\n", "a\nb\n"},
+        {"w", std::string("\x1A\x81\x5C\r", 4), std::string("\x1A\x81\x5C\r", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(write_all("OUT.TXT", c.mode, c.written), 0);
+        EXPECT_EQ(machine.read_file("OUT.TXT"), c.on_disk);
+    }
+}
+
+TEST_F(dos_files, text_reading_drops_carriage_returns_and_ends_at_control_z) {
+    machine.write_file("IN.TXT", std::string("ab\r\nc\r\r\nd\x1A"
+                                             "after\r\n",
+                                             15));
+    EXPECT_EQ(read_all("IN.TXT", "r"), "ab\nc\nd");
+    EXPECT_EQ(read_all("IN.TXT", "rt"), "ab\nc\nd");
+    EXPECT_EQ(read_all("IN.TXT", "rb"), std::string("ab\r\nc\r\r\nd\x1A"
+                                                    "after\r\n",
+                                                    15));
+
+    // Lines as fgets gives them: the line feed kept, the size respected, null at the end.
+    dos_file* file = dos_open("IN.TXT", "r");
+    ASSERT_NE(file, nullptr);
+    char line[3];
+    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "ab");
+    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "\n");
+    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "c\n");
+    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "d");
+    EXPECT_EQ(dos_gets(line, sizeof line, file), nullptr);
+    EXPECT_EQ(dos_getc(file), -1);
+    EXPECT_EQ(dos_close(file), 0);
+}
+
+TEST_F(dos_files, printf_puts_and_append_write_through_the_same_translation) {
+    dos_file* file = dos_open("CFG.ENV", "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(dos_printf(file, "sort=%d\n", 2), 7);
+    EXPECT_GE(dos_puts("x", file), 0);
+    EXPECT_EQ(dos_putc('\n', file), '\n');
+    EXPECT_EQ(dos_error(file), 0);
+    EXPECT_EQ(dos_close(file), 0);
+    EXPECT_EQ(machine.read_file("CFG.ENV"), "sort=2\r\nx\r\n");
+
+    // Appending as text writes over a closing Ctrl-Z.
+    machine.write_file("LOG.TXT", "one\r\n\x1A");
+    EXPECT_EQ(write_all("LOG.TXT", "a", "two\n"), 0);
+    EXPECT_EQ(machine.read_file("LOG.TXT"), "one\r\ntwo\r\n");
+    EXPECT_EQ(write_all("LOG.TXT", "ab", "3"), 0);
+    EXPECT_EQ(machine.read_file("LOG.TXT"), "one\r\ntwo\r\n3");
+}
+
+TEST_F(dos_files, a_write_failing_at_any_byte_keeps_the_old_file_whole) {
+    const std::string old_contents = "222\r\n111\r\n000\r\n";
+    const std::string board = "012\n120\n201\n";
+    const std::size_t host_bytes = 15;  // each line feed written as CR LF
+    for (std::size_t room = 0; room <= host_bytes; ++room) {
+        SCOPED_TRACE(room);
+        machine.write_file("PIC.PZA", old_contents);
+        machine_fail_writes_after(static_cast<long>(room));
+        dos_file* file = dos_open("PIC.PZA", "w");
+        ASSERT_NE(file, nullptr);
+        for (char c : board) dos_putc(c, file);
+        int closed = dos_close(file);
+        machine_fail_writes_after(-1);
+        if (room < host_bytes) {
+            EXPECT_EQ(closed, -1);
+            EXPECT_EQ(machine.read_file("PIC.PZA"), old_contents);
+        } else {
+            EXPECT_EQ(closed, 0);
+            EXPECT_EQ(machine.read_file("PIC.PZA"), "012\r\n120\r\n201\r\n");
+        }
+        // No temporary file is left behind.
+        EXPECT_EQ(host_names(), std::vector<std::string>{"PIC.PZA"});
+    }
+}
+
+TEST_F(dos_files, error_state_is_set_once_a_flush_has_failed) {
+    // More than a buffer's worth, so the failure shows before the close.
+    machine_fail_writes_after(10);
+    dos_file* file = dos_open("BIG.TXT", "wb");
+    ASSERT_NE(file, nullptr);
+    std::string block(100000, 'x');
+    dos_write(block.data(), block.size(), file);
+    EXPECT_NE(dos_error(file), 0);
+    EXPECT_EQ(dos_putc('y', file), -1);
+    EXPECT_EQ(dos_close(file), -1);
+    EXPECT_FALSE(machine.exists("BIG.TXT"));
+    EXPECT_TRUE(host_names().empty());
+}
+
+TEST_F(dos_files, targets_dos_would_refuse_fail_at_open) {
+    machine.write_file("LOCKED.PZA", "old");
+    ASSERT_EQ(chmod((machine.root + "/LOCKED.PZA").c_str(), 0444), 0);
+    std::filesystem::create_directory(machine.root + "/SUB");
+    for (const char* mode : {"w", "a", "r+", "wb"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(dos_open("LOCKED.PZA", mode), nullptr);
+        EXPECT_EQ(dos_open("SUB", mode), nullptr);
+    }
+    EXPECT_EQ(read_all("LOCKED.PZA", "r"), "old");
+    EXPECT_EQ(dos_open("SUB", "r"), nullptr);
+    EXPECT_EQ(dos_open("MISSING.TXT", "r"), nullptr);
+    EXPECT_EQ(dos_open("NOWHERE\\NEW.TXT", "w"), nullptr);
+    EXPECT_EQ(dos_open("BAD*.TXT", "w"), nullptr);
+    EXPECT_EQ(dos_open("A.B.C", "w"), nullptr);
+    EXPECT_EQ(dos_open("OK.TXT", "x"), nullptr);
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"LOCKED.PZA", "SUB"}));
+}
+
+TEST_F(dos_files, names_match_case_insensitively_with_the_exact_name_first) {
+    machine.write_file("Mixed.Txt", "mixed");
+    machine.write_file("abc.txt", "lower");
+    machine.write_file("ABC.TXT", "upper");
+    machine.write_file("long file name.text", "long");
+    machine.write_file("SUB/Inner.pzq", "inner");
+
+    EXPECT_EQ(read_all("MIXED.TXT", "r"), "mixed");
+    EXPECT_EQ(read_all("mixed.txt", "r"), "mixed");
+    EXPECT_EQ(read_all("abc.txt", "r"), "lower");
+    EXPECT_EQ(read_all("ABC.TXT", "r"), "upper");
+    EXPECT_EQ(read_all("Abc.Txt", "r"), "upper");
+    // The names the listing shows for them: the second ABC.TXT and the long name are aliases.
+    EXPECT_EQ(read_all("ABC~1.TXT", "r"), "lower");
+    EXPECT_EQ(read_all("LONGFI~1.TEX", "r"), "long");
+    // Drive, paths with "." and "..", names cut to 8.3 as DOS cuts them.
+    EXPECT_EQ(read_all("D:\\SUB\\INNER.PZQ", "r"), "inner");
+    EXPECT_EQ(read_all("sub\\..\\SUB\\.\\inner.pzq", "r"), "inner");
+    EXPECT_EQ(read_all("SUB/INNER.PZQX", "r"), "inner");
+    EXPECT_EQ(machine_host_path("sub\\inner.pzq"), machine.root + "/SUB/Inner.pzq");
+
+    // Writing an existing file keeps its host name; a new file is created in upper case.
+    EXPECT_EQ(write_all("MIXED.TXT", "w", "new"), 0);
+    EXPECT_EQ(machine.read_file("Mixed.Txt"), "new");
+    EXPECT_EQ(write_all("sub\\new.pzq", "w", "n"), 0);
+    EXPECT_EQ(machine.read_file("SUB/NEW.PZQ"), "n");
+    EXPECT_EQ(machine_host_path("fresh.txt"), machine.root + "/FRESH.TXT");
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"ABC.TXT", "Mixed.Txt", "SUB", "abc.txt",
+                                                      "long file name.text"}));
+}
+
+class test_fonts : public font_service {
+  public:
+    bool has_glyphs(int, int, int) override { return true; }
+    void read_glyph(int, int, int, std::uint16_t, std::uint8_t*) override {}
+};
+
+TEST_F(dos_files, font_devices_open_for_reading_exactly_when_the_fonts_are_there) {
+    std::filesystem::create_directory(machine.root + "/NOFONTS");
+    machine_set_font_directory(machine.root + "/NOFONTS");
+    ASSERT_FALSE(machine_kanji_fonts_available());
+    EXPECT_EQ(dos_open("$IBMAFNT", "rb"), nullptr);
+    EXPECT_EQ(dos_open("OMRONFNT", "r"), nullptr);
+
+    test_fonts fonts;
+    install_test_font_service(&fonts);
+    for (const char* name :
+         {"$IBMAFNT", "$ibmafnt", "omronfnt", "NOFONTS\\OMRONFNT", "C:\\$IBMAFNT"}) {
+        SCOPED_TRACE(name);
+        dos_file* device = dos_open(name, "rb");
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dos_getc(device), -1);
+        EXPECT_EQ(dos_close(device), 0);
+    }
+    EXPECT_EQ(dos_open("$IBMAFNT", "w"), nullptr);
+    remove_test_font_service();
+    EXPECT_TRUE(host_names() == std::vector<std::string>{"NOFONTS"});
+}
+
+TEST_F(dos_files, reset_drops_open_streams_without_committing_them) {
+    machine.write_file("KEEP.PZA", "old");
+    std::vector<dos_file*> files;
+    for (;;) {
+        dos_file* file = dos_open("KEEP.PZA", "w");
+        if (file == nullptr) break;
+        dos_puts("new", file);
+        files.push_back(file);
+    }
+    // A fixed table of open files, as DOS has.
+    EXPECT_GE(files.size(), 15u);
+    EXPECT_LE(files.size(), 20u);
+    std::string root = machine.root;
+    machine_reset();
+    EXPECT_EQ(machine.read_file("KEEP.PZA"), "old");
+    EXPECT_EQ(host_names(), std::vector<std::string>{"KEEP.PZA"});
+    // The table is free again, and the streams of before are gone.
+    EXPECT_EQ(dos_close(files[0]), -1);
+    ASSERT_TRUE(machine_map_drive('D', root));
+    dos_select_drive(4);
+    EXPECT_EQ(read_all("KEEP.PZA", "r"), "old");
+}
+
+}  // namespace
