@@ -1,0 +1,35 @@
+// Input-method text arrives as UTF-8; the game reads Shift-JIS bytes.
+#pragma once
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+// The Shift-JIS bytes of text. Characters that Shift-JIS (Windows code page 932) has no code
+// for are dropped, and so are bytes that are not UTF-8.
+inline std::string utf8_to_shift_jis(std::string_view text) {
+    iconv_t converter = iconv_open("CP932", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) converter = iconv_open("SHIFT_JIS", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string result;
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    while (in_left > 0) {
+        char buffer[64];
+        char* out = buffer;
+        std::size_t out_left = sizeof buffer;
+        std::size_t done = iconv(converter, &in, &in_left, &out, &out_left);
+        result.append(buffer, out - buffer);
+        if (done != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // Not convertible or not UTF-8: skip this character (its lead byte and continuations).
+        do {
+            ++in;
+            --in_left;
+        } while (in_left > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+    }
+    iconv_close(converter);
+    return result;
+}
