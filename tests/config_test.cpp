@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "core/puzzle_model.h"
@@ -187,6 +192,68 @@ TEST_F(config_test, settings_survive_a_write_and_a_read) {
     EXPECT_EQ(got.width, 4);
     EXPECT_EQ(got.inverted, 1);
     EXPECT_EQ(got.sort, 0);
+}
+
+// The real program in a directory of its own with a short name, so that its DOS form is known.
+class config_program_test : public ::testing::Test {
+  protected:
+    std::string host_dir;
+    std::string dos_dir;
+
+    void SetUp() override {
+        for (int attempt = 0; attempt < 1000 && host_dir.empty(); ++attempt) {
+            std::string name = "tv" + std::to_string((std::rand() % 900000) + 100000);
+            if (std::filesystem::create_directory("/tmp/" + name)) {
+                host_dir = "/tmp/" + name;
+                dos_dir = "C:\\TMP\\" + name;
+                for (char& c : dos_dir)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+        }
+        ASSERT_FALSE(host_dir.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(host_dir, ignored);
+    }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(host_dir + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(host_dir + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // No puzzle to load: the two "file not found" boxes and the browser are closed, and the
+    // script then ends, which quits the game in order.
+    int run_to_the_empty_puzzle() const {
+        write("keys.txt", "Enter Esc Enter\n");
+        std::string command = "cd '" + host_dir +
+                              "' && '" TAVIK_BINARY "' --headless --keys=keys.txt >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+};
+
+TEST_F(config_program_test, run_without_a_file_writes_the_defaults) {
+    ASSERT_EQ(run_to_the_empty_puzzle(), 0);
+    EXPECT_EQ(read("TAVIK.ENV"),
+              "version=1.33\r\nfile=NULL.PZQ\r\nhelp_mode=0\r\ndata_path=" + dos_dir +
+                  "\r\nnumber=0,1\r\npicture_width=2\r\nnegative=0\r\nsort=1\r\n");
+}
+
+TEST_F(config_program_test, bad_file_is_read_and_replaced_by_the_clean_lines) {
+    std::string bad = "; a comment\r\n";
+    for (int i = 0; i < 3000; ++i) bad += static_cast<char>(i % 251 == 0x1a ? 'z' : i % 251);
+    bad += "\r\n" + std::string(4000, '=') +
+           "\r\nnegative=yes\r\nnumber=1\r\npicture_width=9\r\nsort=3";
+    write("TAVIK.ENV", bad);
+    ASSERT_EQ(run_to_the_empty_puzzle(), 0);
+    EXPECT_EQ(read("TAVIK.ENV"),
+              "version=1.33\r\nfile=NULL.PZQ\r\nhelp_mode=0\r\ndata_path=" + dos_dir +
+                  "\r\nnumber=1,1\r\npicture_width=4\r\nnegative=0\r\nsort=3\r\n");
 }
 
 }  // namespace
