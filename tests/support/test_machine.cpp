@@ -16,6 +16,7 @@
 
 std::optional<std::uint16_t> test_front_end::next_key() {
     ++key_requests;
+    if (record_screens) screens.push_back(machine_read_text_grid());
     if (keys.empty()) return std::nullopt;
     std::uint16_t key = keys.front();
     keys.pop_front();

@@ -17,6 +17,9 @@ public:
     int bells = 0;
     std::uint64_t waited_microseconds = 0;
     int key_requests = 0;
+    // When set, the text grid is read back from the screen at every request for a key.
+    bool record_screens = false;
+    std::vector<std::string> screens;
 
     void present(screen_picture) override { ++presents; }
     std::optional<std::uint16_t> next_key() override;
