@@ -215,23 +215,42 @@ int main(int argc, char** argv) {
         }
         return false;
     };
-    int missing = 0;
-    sources[0] = "blank";
-    for (int code : order) {
-        sources[code] = "blank";
-        for (std::uint16_t unicode : unicode_of(code)) {
-            if (taken[code] || unicode == 0) continue;
-            for (const font& candidate : fonts) {
-                auto entry = candidate.by_unicode.find(unicode);
-                if (entry == candidate.by_unicode.end() || already_taken(entry->second)) continue;
-                shapes[code] = entry->second;
-                char label[64];
-                std::snprintf(label, sizeof label, "U+%04X %s", unicode, candidate.name.c_str());
-                sources[code] = label;
-                taken[code] = true;
-                break;
+    // A font that folds several of these characters into one glyph (single and double box
+    // lines alike) is asked last for them: first round only glyphs that a font gives to a
+    // single code page 437 character under the character's own Unicode, second round any glyph
+    // still free, look-alikes included.
+    std::vector<std::map<glyph, int>> shape_uses(fonts.size());
+    for (std::size_t index = 0; index < fonts.size(); ++index) {
+        for (int code = 1; code < 256; ++code) {
+            auto entry = fonts[index].by_unicode.find(unicode_of(code)[0]);
+            if (entry != fonts[index].by_unicode.end()) ++shape_uses[index][entry->second];
+        }
+    }
+    sources.fill("blank");
+    for (bool folded_allowed : {false, true}) {
+        for (int code : order) {
+            auto unicodes = unicode_of(code);
+            for (std::uint16_t unicode : unicodes) {
+                if (taken[code] || unicode == 0) continue;
+                if (!folded_allowed && unicode != unicodes[0]) continue;
+                for (std::size_t index = 0; index < fonts.size(); ++index) {
+                    auto entry = fonts[index].by_unicode.find(unicode);
+                    if (entry == fonts[index].by_unicode.end()) continue;
+                    if (already_taken(entry->second)) continue;
+                    if (!folded_allowed && shape_uses[index][entry->second] > 1) continue;
+                    shapes[code] = entry->second;
+                    char label[64];
+                    std::snprintf(label, sizeof label, "U+%04X %s", unicode,
+                                  fonts[index].name.c_str());
+                    sources[code] = label;
+                    taken[code] = true;
+                    break;
+                }
             }
         }
+    }
+    int missing = 0;
+    for (int code = 1; code < 256; ++code) {
         if (!taken[code]) ++missing;
     }
     for (int code = 0; code < 256; ++code) {
