@@ -48,17 +48,21 @@ bool any_screen_has(const test_front_end& front, int row, const std::string& tex
     return false;
 }
 
-// Keys that fill the picture's cells, starting with the cursor at row 0, column 0.
+// Keys that fill the picture's cells, starting with the cursor at row 0, column 0, and ending
+// with the Space that fills the last cell.
 void push_solution(test_machine& machine, const char* const picture[], int rows) {
+    std::vector<std::uint16_t> keys;
     for (int r = 0; r < rows; ++r) {
         int columns = static_cast<int>(std::strlen(picture[r]));
         for (int c = 0; c < columns; ++c) {
-            if (picture[r][c] == '#') machine.push_keys({key_code("Space")});
-            if (c + 1 < columns) machine.push_keys({key_code("Right")});
+            if (picture[r][c] == '#') keys.push_back(key_code("Space"));
+            if (c + 1 < columns) keys.push_back(key_code("Right"));
         }
-        for (int c = 1; c < columns; ++c) machine.push_keys({key_code("Left")});
-        if (r + 1 < rows) machine.push_keys({key_code("Down")});
+        for (int c = 1; c < columns; ++c) keys.push_back(key_code("Left"));
+        if (r + 1 < rows) keys.push_back(key_code("Down"));
     }
+    while (!keys.empty() && keys.back() != key_code("Space")) keys.pop_back();
+    for (std::uint16_t key : keys) machine.push_keys({key});
 }
 
 TEST(start_up, without_arguments_or_settings_falls_back_to_the_empty_puzzle) {
