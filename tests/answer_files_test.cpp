@@ -200,14 +200,21 @@ TEST_F(answer_files, save_only_when_dirty_and_always_clear_the_flag) {
     EXPECT_FALSE(machine.exists("PIC.PZA"));
     EXPECT_EQ(screen_text_row(10).substr(0, 25), std::string(25, ' '));
 
-    // A failed write clears the flag all the same.
+    // A failed write clears the flag all the same. The name stays on the prompt line while the
+    // error box waits for its key.
+    snapshot_front_end front;
+    install_front_end(&front);
     answer_dirty = 1;
-    machine.push_keys({key_code("Enter")});
+    front.keys.push_back(key_code("Enter"));
     machine_fail_writes_after(0);
     save_answer_if_dirty("PIC.PZA");
     machine_fail_writes_after(-1);
+    install_front_end(&machine.front);
     EXPECT_EQ(answer_dirty, 0);
     EXPECT_FALSE(machine.exists("PIC.PZA"));
+    ASSERT_EQ(front.row10_at_key.size(), 1u);
+    EXPECT_EQ(front.row10_at_key[0].substr(0, 15), "saving PIC.PZA ");
+    EXPECT_EQ(screen_text_row(10).substr(0, 25), std::string(25, ' '));
 }
 
 TEST_F(answer_files, file_exists_opens_untranslated) {
