@@ -1,5 +1,6 @@
 // Start-up time with the kanji fonts installed: the whole program up to its first key wait
-// (headless, with no keys, so it ends there), and the font set-up with a first glyph on its own.
+// (headless, with no keys, so it ends there, shutdown included), and the font set-up with a first
+// glyph on its own.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,12 @@
 
 namespace {
 
-int run_program_in(const std::string& directory) {
+int run_program_in(const std::string& directory, const char* puzzle) {
     pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
         if (chdir(directory.c_str()) != 0) _exit(127);
-        execl(TAVIK_BINARY, TAVIK_BINARY, "--headless", "--keys=/dev/null",
+        execl(TAVIK_BINARY, TAVIK_BINARY, "--headless", "--keys=/dev/null", puzzle,
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -29,23 +30,33 @@ int run_program_in(const std::string& directory) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Without a puzzle name (nothing to load), and with a puzzle whose hint is kanji, so that
+// glyphs are read from the font files before the first key wait.
 void BM_StartupToFirstKeyWait(benchmark::State& state) {
+    const bool with_kanji_hint = state.range(0) != 0;
     char pattern[] = "/tmp/tavik-startup-XXXXXX";
     std::string directory = mkdtemp(pattern);
+    const std::string puzzle_source = std::string(TAVIK_SOURCE_DIR) + "/puzzles/FUJI.PZQ";
     for (auto _ : state) {
-        if (run_program_in(directory) != 0) {
+        state.PauseTiming();
+        // Each run starts as the first one did, without the configuration it wrote.
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            std::filesystem::remove_all(entry.path());
+        if (with_kanji_hint) std::filesystem::copy_file(puzzle_source, directory + "/FUJI.PZQ");
+        state.ResumeTiming();
+        if (run_program_in(directory, with_kanji_hint ? "FUJI.PZQ" : nullptr) != 0) {
             state.SkipWithError("the program did not end with status 0");
             break;
         }
-        // Each run starts as the first one did, without the configuration it wrote.
-        state.PauseTiming();
-        for (const auto& entry : std::filesystem::directory_iterator(directory))
-            std::filesystem::remove_all(entry.path());
-        state.ResumeTiming();
     }
     std::filesystem::remove_all(directory);
 }
-BENCHMARK(BM_StartupToFirstKeyWait)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartupToFirstKeyWait)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("kanji_hint")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The font part of start-up from a cold font service: the device test, the size search and
 // the first glyph (which opens the font file).
