@@ -177,9 +177,9 @@ int dos_find_first(const char* pattern, int attribute, dos_find_data* found) {
     if (!locate(pattern, &where) || where.last.empty()) return path_not_found;
     padded_name wanted;
     if (!pad_pattern(where.last, &wanted)) return path_not_found;
-    std::vector<listing_entry> entries;
     std::string directory = host_path(drives[where.drive], where.host_dirs);
-    if (!list_directory(directory, &entries)) return path_not_found;
+    const auto* entries = list_directory(directory);
+    if (entries == nullptr) return path_not_found;
 
     search_state* search = new_search();
     search->directory = directory;
@@ -191,8 +191,8 @@ int dos_find_first(const char* pattern, int attribute, dos_find_data* found) {
         for (const char* dot : {".", ".."})
             if (matches(wanted, pad_name(dot))) search->found.push_back({dot, dot});
     }
-    for (listing_entry& entry : entries)
-        if (matches(wanted, pad_name(entry.dos))) search->found.push_back(std::move(entry));
+    for (const listing_entry& entry : *entries)
+        if (matches(wanted, pad_name(entry.dos))) search->found.push_back(entry);
     return advance(search, found);
 }
 

@@ -106,7 +106,6 @@ bool find_in_directory(const std::string& host_directory, const std::string& giv
                        std::string* host_name, std::string* dos_name) {
     std::string wanted = dos_component(given);
     if (wanted.empty()) return false;
-    std::vector<listing_entry> entries;
     if (valid_short_name(given)) {
         struct stat info;
         if (lstat(join_host(host_directory, given).c_str(), &info) == 0) {
@@ -114,14 +113,15 @@ bool find_in_directory(const std::string& host_directory, const std::string& giv
             if (dos_name == nullptr) return true;
             // The name the listing shows for it (an alias when another name took its own).
             *dos_name = upper(given);
-            if (list_directory(host_directory, &entries))
-                for (const listing_entry& entry : entries)
+            if (const auto* entries = list_directory(host_directory))
+                for (const listing_entry& entry : *entries)
                     if (entry.host == given) *dos_name = entry.dos;
             return true;
         }
     }
-    if (!list_directory(host_directory, &entries)) return false;
-    for (const listing_entry& entry : entries) {
+    const auto* entries = list_directory(host_directory);
+    if (entries == nullptr) return false;
+    for (const listing_entry& entry : *entries) {
         if (entry.dos != wanted) continue;
         *host_name = entry.host;
         if (dos_name != nullptr) *dos_name = entry.dos;
@@ -181,6 +181,7 @@ using namespace dos_fs;
 void reset_file_system() {
     reset_streams();
     reset_searches();
+    forget_listings();
     for (drive_state& drive : drives) drive = drive_state{};
     drives[0].exists = true;  // A: and B: are there, without a disk
     drives[1].exists = true;
@@ -221,10 +222,9 @@ bool machine_start_in_host_directory() {
             std::string name = rest.substr(start, end - start);
             start = end + 1;
             if (name.empty()) continue;
-            std::vector<listing_entry> entries;
             std::string shown;
-            if (list_directory(parent, &entries))
-                for (const listing_entry& entry : entries)
+            if (const auto* entries = list_directory(parent))
+                for (const listing_entry& entry : *entries)
                     if (entry.host == name) shown = entry.dos;
             if (shown.empty()) fits = false;
             host_dirs.push_back(name);

@@ -42,8 +42,11 @@ struct listing_entry {
     std::string dos;   // 8.3, upper case: the name itself or its alias
 };
 // The host directory's entries (without "." and ".."), sorted by host name, with their DOS
-// names; entries that cannot be shown are left out. False when the directory cannot be read.
-bool list_directory(const std::string& host_directory, std::vector<listing_entry>* entries);
+// names; entries that cannot be shown are left out. Null when the directory cannot be read.
+// The list stays valid until the next call.
+const std::vector<listing_entry>* list_directory(const std::string& host_directory);
+// Forgets the listings kept of unchanged directories.
+void forget_listings();
 
 // Host path of a directory of a drive.
 std::string host_path(const drive_state& drive, const std::vector<std::string>& host_dirs);

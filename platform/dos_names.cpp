@@ -1,9 +1,12 @@
 // DOS 8.3 names over host names: validity, the name DOS reads from a typed component, and the
 // listing of a host directory with short aliases for names DOS could not hold.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,7 +98,34 @@ std::string dos_component(const std::string& text) {
     return extension.empty() ? name : name + "." + extension;
 }
 
-bool list_directory(const std::string& host_directory, std::vector<listing_entry>* entries) {
+namespace {
+
+// A listing of a directory that has not changed since is used again: big directories take
+// milliseconds to read. A change of the directory changes its ctime, but only to the clock's
+// coarse tick, so a listing is kept only when the directory's last change was well before it.
+struct kept_listing {
+    std::string directory;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::vector<listing_entry> entries;
+};
+constexpr int kept_listings = 4;
+std::array<kept_listing, kept_listings> kept;
+int next_kept = 0;
+std::vector<listing_entry> unkept;
+constexpr long long settled_nanoseconds = 200'000'000;
+
+long long nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool read_listing(const std::string& host_directory, std::vector<listing_entry>* entries) {
     entries->clear();
     DIR* directory = opendir(host_directory.c_str());
     if (directory == nullptr) return false;
@@ -106,7 +136,6 @@ bool list_directory(const std::string& host_directory, std::vector<listing_entry
     }
     closedir(directory);
     std::sort(names.begin(), names.end());
-
     // Names that are valid 8.3 names claim their upper-case form first, in host order, so an
     // alias never takes a name that a real file shows.
     std::unordered_set<std::string> used;
@@ -160,6 +189,41 @@ bool list_directory(const std::string& host_directory, std::vector<listing_entry
         entries->resize(out);
     }
     return true;
+}
+
+}  // namespace
+
+const std::vector<listing_entry>* list_directory(const std::string& host_directory) {
+    struct stat info;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (stat(host_directory.c_str(), &info) != 0) return nullptr;
+    for (const kept_listing& listing : kept)
+        if (listing.directory == host_directory && listing.device == info.st_dev &&
+            listing.inode == info.st_ino && same_time(listing.modified, info.st_mtim) &&
+            same_time(listing.changed, info.st_ctim))
+            return &listing.entries;
+    long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    if (nanoseconds(now) - latest < settled_nanoseconds) {
+        if (!read_listing(host_directory, &unkept)) return nullptr;
+        return &unkept;
+    }
+    kept_listing& listing = kept[next_kept];
+    next_kept = (next_kept + 1) % kept_listings;
+    listing = kept_listing{};
+    if (!read_listing(host_directory, &listing.entries)) return nullptr;
+    listing.directory = host_directory;
+    listing.device = info.st_dev;
+    listing.inode = info.st_ino;
+    listing.modified = info.st_mtim;
+    listing.changed = info.st_ctim;
+    return &listing.entries;
+}
+
+void forget_listings() {
+    for (kept_listing& listing : kept) listing = kept_listing{};
+    unkept.clear();
+    next_kept = 0;
 }
 
 bool is_font_device(const std::string& component) {
