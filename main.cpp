@@ -142,5 +142,7 @@ int main(int argc, char** argv) {
     game_arguments.push_back(nullptr);
     int status = run_tavik(static_cast<int>(game_arguments.size()) - 1, game_arguments.data());
     install_front_end(nullptr);
+    // A session that ended while a file was half written leaves that file as it was before.
+    machine_reset();
     return status;
 }
