@@ -35,9 +35,12 @@ for form in block grid; do
     echo "fuzzing the $form form for $seconds s"
     if ! TAVIK_FUZZ_DIR="$drive" "$build_dir/tests/fuzz/fuzz_${form}_form" \
         -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"; then
+        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$work_dir/$form.log" 2>&1; then
+        tail -n 60 "$work_dir/$form.log" >&2
         echo "the $form form fuzzer found a fault; inputs are in $artifacts" >&2
         status=1
+    else
+        grep -E '^stat::number_of_executed_units|^Done ' "$work_dir/$form.log" || true
     fi
 done
 exit $status
