@@ -135,6 +135,7 @@ class sdl_front_end final : public front_end {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    int windowed_width_ = scaled_width(1), windowed_height_ = scaled_height(1);
     std::array<std::uint8_t, screen_row_bytes * screen_height> picture_{};
     std::deque<std::uint16_t> keys_;
     bool session_over_ = false;
@@ -199,6 +200,8 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     window_ = SDL_CreateWindow("TAVIK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                scaled_width(scale), scaled_height(scale), flags);
     if (!window_) return fail("SDL_CreateWindow");
+    windowed_width_ = scaled_width(scale);
+    windowed_height_ = scaled_height(scale);
     SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height);
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -240,8 +243,14 @@ void sdl_front_end::present(screen_picture picture) {
 }
 
 void sdl_front_end::toggle_fullscreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Back to the size it had, also where no window manager restores it.
+        SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    } else {
+        SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     redraw();
 }
 
@@ -466,7 +475,7 @@ std::optional<std::string> sdl_front_end::read_line(std::size_t max_bytes) {
             keys_.pop_front();
         }
         if (line.size() + typed.size() > max_bytes) {
-            bell();
+            console_direct_output(7);
             continue;
         }
         line += typed;

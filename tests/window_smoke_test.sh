@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The game in a real SDL window under Xvfb: keys go in through xdotool, and after each group of
+# keys the window, with its scale undone, must show pixel for pixel what the headless front end
+# shows after the same keys. Then a SIGHUP must end the game in order, saving exactly what the
+# headless run saved when its script ran out.
+#
+# Usage: window_smoke_test.sh TAVIK_BINARY SOURCE_DIR
+# Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xdotool imagemagick).
+set -euo pipefail
+
+tavik=$(realpath "$1")
+source_dir=$(realpath "$2")
+scale=2
+window_width=1280   # 640 x 2
+window_height=1000  # 200 x round(2.4 x 2)
+
+fail() {
+    echo "window smoke test: FAIL: $*" >&2
+    exit 1
+}
+
+for tool in Xvfb xdotool import convert compare identify; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (install xvfb, xdotool, imagemagick)"
+done
+
+work=$(mktemp -d /tmp/tavik-window.XXXXXX)
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Leaks inside the system's X and GL libraries are not the program's.
+export LSAN_OPTIONS="suppressions=$source_dir/tests/window_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Both runs start from the same fresh copy of the bundled puzzles in the same directory, so the
+# screens (which show the directory) and the saved files can be compared.
+fresh_puzzles() {
+    rm -rf "$work/game"
+    cp -r "$source_dir/puzzles" "$work/game"
+}
+
+# The steps: key-script tokens for the headless run, and the same keys for xdotool.
+step_script=(
+    ""
+    "Enter"
+    '"cat.pzq" Enter'
+    "Right Right Down Space Down Space"
+    "F1"
+)
+step_xdotool=(
+    ""
+    "key Return"
+    "type cat.pzq;key Return"
+    "key Right Right Down space Down space"
+    "key F1"
+)
+steps=${#step_script[@]}
+
+# --- The headless run --------------------------------------------------------------------------
+fresh_puzzles
+script="$work/keys.txt"
+: >"$script"
+for ((i = 0; i < steps; i++)); do
+    echo "${step_script[$i]} shot=$work/expected-$i.png" >>"$script"
+done
+(cd "$work/game" && "$tavik" --headless --keys="$script") || fail "the headless run failed"
+for ((i = 0; i < steps; i++)); do
+    [ -f "$work/expected-$i.png" ] || fail "the headless run took no screenshot for step $i"
+done
+mv "$work/game" "$work/headless-files"
+
+# --- No display: a clear one-line complaint and status 2 ----------------------------------------
+status=0
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$tavik" 2>"$work/no-display.err") || status=$?
+[ "$status" -eq 2 ] || fail "without a display the exit status is $status, not 2"
+grep -q "cannot open a window" "$work/no-display.err" ||
+    fail "without a display the message is: $(cat "$work/no-display.err")"
+[ "$(wc -l <"$work/no-display.err")" -eq 1 ] ||
+    fail "without a display the message is not one line: $(cat "$work/no-display.err")"
+
+# --- The window ---------------------------------------------------------------------------------
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 5>&-
+for ((i = 0; i < 100; i++)); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+fresh_puzzles
+(cd "$work/game" && exec "$tavik" --scale=$scale >"$work/window.out" 2>"$work/window.err") &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
+    fail "no window appeared: $(cat "$work/window.err")"
+xdotool windowmove "$window" 0 0
+xdotool windowfocus --sync "$window"
+
+# Takes the window's picture into FILE, with its size in pixels into the variable size.
+take_window_shot() {
+    import -window "$window" "$1" 2>/dev/null || return 1
+    size=$(identify -format '%wx%h' "$1")
+}
+
+# Checks that the window at WIDTH x HEIGHT shows the screen of step STEP: the 640 x 200 screen
+# at the scale, centred, on black. The screenshot is repeated until it matches (the game may
+# still be drawing), for at most ten seconds.
+expect_window_shows() {
+    local step=$1 width=$2 height=$3 label=$4
+    local left=$(((width - window_width) / 2)) top=$(((height - window_height) / 2))
+    local shot="$work/window-$label.png" picture="$work/picture-$label.png"
+    local difference="" blocks="" border="" tries
+    for ((tries = 0; tries < 50; tries++)); do
+        if take_window_shot "$shot" && [ "$size" = "${width}x${height}" ]; then
+            convert "$shot" -colorspace Gray -crop "${window_width}x${window_height}+$left+$top" \
+                +repage "$picture"
+            # Undo the scale by taking one device pixel of each screen pixel; blown up again, it
+            # must give the window's picture back, so every screen pixel was a solid block.
+            convert "$picture" -sample '640x200!' "$work/small-$label.png"
+            blocks=$(convert "$work/small-$label.png" -sample "${window_width}x${window_height}!" \
+                "$picture" -metric AE -compare -format '%[distortion]' info: 2>&1) || true
+            difference=$(compare -metric AE "$work/small-$label.png" "$work/expected-$step.png" \
+                null: 2>&1) || true
+            # Outside the picture only black: the window cleared and filled with the picture
+            # alone has as many lit pixels as the picture.
+            border=$(convert "$shot" -colorspace Gray -fill black \
+                -draw "rectangle $left,$top $((left + window_width - 1)),$((top + window_height - 1))" \
+                -format '%[fx:maxima]' info:)
+            [ "$difference" = 0 ] && [ "$blocks" = 0 ] && [ "$border" = 0 ] && return 0
+        fi
+        sleep 0.2
+    done
+    cp "$shot" "/tmp/tavik-window-$label.png" 2>/dev/null || true
+    fail "step $step ($label): window ${size:-?} (expected ${width}x${height}," \
+        "$difference pixels differ from the headless screen, $blocks device pixels not in" \
+        "solid blocks, border maximum $border); window shot kept in /tmp/tavik-window-$label.png"
+}
+
+send_keys() {
+    local commands=$1 command
+    [ -z "$commands" ] && return 0
+    IFS=';' read -ra command <<<"$commands"
+    for one in "${command[@]}"; do
+        # shellcheck disable=SC2086
+        xdotool $one
+    done
+}
+
+for ((i = 0; i < steps; i++)); do
+    send_keys "${step_xdotool[$i]}"
+    expect_window_shows "$i" "$window_width" "$window_height" "step-$i"
+    if [ "$i" -eq 0 ]; then
+        # Alt+Enter belongs to the window (full screen and back), never to the game: the
+        # screen stays. (Without a window manager the window keeps its size; it is put back in
+        # case one did act.)
+        xdotool key alt+Return
+        sleep 0.5
+        xdotool key alt+Return
+        sleep 0.5
+        xdotool windowsize "$window" "$window_width" "$window_height"
+        expect_window_shows 0 "$window_width" "$window_height" "alt-enter"
+    fi
+done
+
+# A larger window keeps the sharp scale and centres the screen on black.
+xdotool windowsize "$window" 1500 1100
+expect_window_shows $((steps - 1)) 1500 1100 "resized"
+
+# SIGHUP ends the game in order: status 0, the same files saved as by the headless run.
+kill -HUP "$game_pid"
+status=0
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ten seconds of SIGHUP"
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "after SIGHUP the exit status is $status: $(cat "$work/window.err")"
+diff -r "$work/headless-files" "$work/game" >"$work/files.diff" ||
+    fail "the window run saved other files than the headless run: $(cat "$work/files.diff")"
+
+echo "window smoke test: passed ($steps screens, Alt+Enter, resize, SIGHUP)"
