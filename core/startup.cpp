@@ -95,7 +95,12 @@ static void load_first_puzzle() {
 static void shut_down() {
     dos_change_dir(data_dir);
     replace_extension(answer_path, answer_extension, name_size);
-    save_answer_if_dirty(answer_path);
+    // The session can end while a failed save's message box waits for its key; the rest of
+    // the shutdown goes on regardless.
+    try {
+        save_answer_if_dirty(answer_path);
+    } catch (const shutdown_request&) {
+    }
     dos_select_drive(drive_letter_of(start_dir) - 64);
     dos_change_dir(start_dir);
     write_config(config_file_name);
