@@ -116,7 +116,13 @@ static void save_answer_to_slot() {
     // Writing a slot leaves the main answer's need of saving as it was.
     std::int16_t was_dirty = answer_dirty;
     answer_dirty = 1;
-    save_answer_if_dirty(name);
+    try {
+        save_answer_if_dirty(name);
+    } catch (const shutdown_request&) {
+        // Ended during the slot's error box: shutdown must see the main answer's own state.
+        answer_dirty = was_dirty;
+        throw;
+    }
     answer_dirty = was_dirty;
     draw_play_screen();
 }

@@ -96,4 +96,21 @@ TEST(shutdown, a_read_only_answer_file_does_not_stop_the_end) {
     }
 }
 
+TEST(shutdown, during_a_failed_slot_save_leaves_the_main_answer_unsaved) {
+    test_machine machine;
+    machine.front.record_screens = true;
+    machine.write_file("HOUSE.PZQ", house_puzzle);
+    machine.write_file("HOUSE.PZ0", blank_house_answer);
+    make_read_only(machine, "HOUSE.PZ0");
+    // The board is unchanged, so there is no answer file to write at the end.
+    machine.push_keys({key_code("S"), key_code("0"), key_code("Enter")});
+    EXPECT_EQ(run_game({"HOUSE.PZQ"}), 0);
+
+    const std::string& box = machine.front.screens.back();
+    EXPECT_EQ(row_of(box, 12).substr(33, 14), "file not write");
+    EXPECT_FALSE(machine.exists("HOUSE.PZA"));
+    EXPECT_EQ(machine.read_file("HOUSE.PZ0"), blank_house_answer);
+    EXPECT_EQ(machine.read_file("TAVIK.ENV"), house_settings);
+}
+
 }  // namespace
