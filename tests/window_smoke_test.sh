@@ -33,8 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Leaks inside the system's X and GL libraries are not the program's.
-export LSAN_OPTIONS="suppressions=$source_dir/tests/window_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# In a sanitizer build, leaks are checked by the headless runs: SDL unloads the X libraries it
+# opened before the leak check runs, so what they keep cannot be told from the program's own.
+window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Both runs start from the same fresh copy of the bundled puzzles in the same directory, so the
 # screens (which show the directory) and the saved files can be compared.
@@ -96,7 +97,8 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 fresh_puzzles
-(cd "$work/game" && exec "$tavik" --scale=$scale >"$work/window.out" 2>"$work/window.err") &
+(cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale=$scale \
+    >"$work/window.out" 2>"$work/window.err") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
     fail "no window appeared: $(cat "$work/window.err")"
