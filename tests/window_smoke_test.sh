@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real SDL window under Xvfb: keys go in through xdotool, and after each group of
 # keys the window, with its scale undone, must show pixel for pixel what the headless front end
-# shows after the same keys. Then a SIGHUP must end the game in order, saving exactly what the
-# headless run saved when its script ran out.
+# shows after the same keys. Closing the window and SIGHUP must end the game in order, saving
+# exactly what the headless run saved when its script ran out.
 #
 # Usage: window_smoke_test.sh TAVIK_BINARY SOURCE_DIR
 # Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xdotool imagemagick).
@@ -61,18 +61,25 @@ step_xdotool=(
 )
 steps=${#step_script[@]}
 
-# --- The headless run --------------------------------------------------------------------------
-fresh_puzzles
-script="$work/keys.txt"
-: >"$script"
-for ((i = 0; i < steps; i++)); do
-    echo "${step_script[$i]} shot=$work/expected-$i.png" >>"$script"
-done
-(cd "$work/game" && "$tavik" --headless --keys="$script") || fail "the headless run failed"
-for ((i = 0; i < steps; i++)); do
-    [ -f "$work/expected-$i.png" ] || fail "the headless run took no screenshot for step $i"
-done
-mv "$work/game" "$work/headless-files"
+# --- The headless runs -------------------------------------------------------------------------
+# Runs the headless game on a fresh copy with the keys of steps 0 to LAST, each step followed by
+# a screenshot expected-STEP.png; the files it leaves go to FILES.
+headless_run() {
+    local last=$1 files=$2 i
+    fresh_puzzles
+    : >"$work/keys.txt"
+    for ((i = 0; i <= last; i++)); do
+        echo "${step_script[$i]} shot=$work/expected-$i.png" >>"$work/keys.txt"
+    done
+    (cd "$work/game" && "$tavik" --headless --keys="$work/keys.txt") || fail "the headless run failed"
+    for ((i = 0; i <= last; i++)); do
+        [ -f "$work/expected-$i.png" ] || fail "the headless run took no screenshot for step $i"
+    done
+    rm -rf "$files"
+    mv "$work/game" "$files"
+}
+headless_run 0 "$work/headless-first-screen"
+headless_run $((steps - 1)) "$work/headless-all-steps"
 
 # --- No display: a clear one-line complaint and status 2 ----------------------------------------
 status=0
@@ -96,14 +103,34 @@ done
 [ -s "$work/display" ] || fail "Xvfb gave no display number"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-fresh_puzzles
-(cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale=$scale \
-    >"$work/window.out" 2>"$work/window.err") &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
-    fail "no window appeared: $(cat "$work/window.err")"
-xdotool windowmove "$window" 0 0
-xdotool windowfocus --sync "$window"
+# Starts the game in a window on a fresh copy of the puzzles.
+start_window() {
+    fresh_puzzles
+    (cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale=$scale \
+        >"$work/window.out" 2>"$work/window.err") &
+    game_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
+        fail "no window appeared: $(cat "$work/window.err")"
+    xdotool windowmove "$window" 0 0
+    xdotool windowfocus --sync "$window"
+}
+
+# The game must end in order after HOW (a signal, a close): status 0, and the same files saved
+# as the headless run that ended after the same keys saved in FILES.
+expect_orderly_end() {
+    local how=$1 files=$2 status=0 i
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$game_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ten seconds of $how"
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "after $how the exit status is $status: $(cat "$work/window.err")"
+    diff -r "$files" "$work/game" >"$work/files.diff" ||
+        fail "after $how the window run saved other files than the headless run:" \
+            "$(cat "$work/files.diff")"
+}
 
 # Takes the window's picture into FILE, with its size in pixels into the variable size.
 take_window_shot() {
@@ -155,6 +182,16 @@ send_keys() {
     done
 }
 
+# Closing the window, as a window manager's close button asks it to.
+close_tool=$(dirname "$tavik")/tavik_window_close
+[ -x "$close_tool" ] || fail "$close_tool is missing (it is built with the program)"
+start_window
+expect_window_shows 0 "$window_width" "$window_height" "before-close"
+"$close_tool" "$window" || fail "could not send the window its close request"
+expect_orderly_end "closing the window" "$work/headless-first-screen"
+
+# Every step's screen, and SIGHUP at the end.
+start_window
 for ((i = 0; i < steps; i++)); do
     send_keys "${step_xdotool[$i]}"
     expect_window_shows "$i" "$window_width" "$window_height" "step-$i"
@@ -175,18 +212,7 @@ done
 xdotool windowsize "$window" 1500 1100
 expect_window_shows $((steps - 1)) 1500 1100 "resized"
 
-# SIGHUP ends the game in order: status 0, the same files saved as by the headless run.
 kill -HUP "$game_pid"
-status=0
-for ((i = 0; i < 100; i++)); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ten seconds of SIGHUP"
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "after SIGHUP the exit status is $status: $(cat "$work/window.err")"
-diff -r "$work/headless-files" "$work/game" >"$work/files.diff" ||
-    fail "the window run saved other files than the headless run: $(cat "$work/files.diff")"
+expect_orderly_end SIGHUP "$work/headless-all-steps"
 
-echo "window smoke test: passed ($steps screens, Alt+Enter, resize, SIGHUP)"
+echo "window smoke test: passed ($steps screens, Alt+Enter, resize, close, SIGHUP)"
