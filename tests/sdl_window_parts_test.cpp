@@ -29,19 +29,24 @@ TEST(ScreenLayout, EachScaleIsWholePixelsNearFourByThree) {
     }
 }
 
-TEST(ScreenLayout, WindowGetsTheLargestSharpScaleCentred) {
+TEST(ScreenLayout, WindowGetsTheSharpestPictureThatFitsCentred) {
     struct {
         int output_width, output_height;
         screen_placement expected;
     } cases[] = {
         {640, 400, {0, 0, 640, 400}},         // exactly scale 1
         {1280, 1000, {0, 0, 1280, 1000}},     // exactly scale 2
-        {1279, 1000, {319, 300, 640, 400}},   // one pixel short of scale 2
+        {1279, 1000, {319, 300, 640, 400}},   // one pixel short of scale 2 and of 1280 x 800
         {1500, 1100, {110, 50, 1280, 1000}},  // letterboxed on both sides
         {1920, 1080, {320, 40, 1280, 1000}},  // a full-HD full screen
-        {3840, 2160, {640, 80, 2560, 2000}},  // 4K: scale 4
-        {600, 400, {33, 0, 533, 399}},        // too narrow for scale 1: a 4:3 fit
-        {640, 300, {120, 0, 400, 300}},       // too low for scale 1: a 4:3 fit
+        {1920, 1040, {320, 20, 1280, 1000}},
+        {1920, 999, {320, 99, 1280, 800}},     // too low for scale 2: twice scale 1
+        {1366, 768, {363, 184, 640, 400}},     // too low for 1280 x 800
+        {2560, 1440, {320, 20, 1920, 1400}},   // scale 3
+        {3840, 2160, {640, 80, 2560, 2000}},   // 4K: scale 4
+        {1920, 1200, {320, 100, 1280, 1000}},  // scale 2 wins over the bigger 1920 x 1200
+        {600, 400, {33, 0, 533, 399}},         // too narrow for scale 1: a 4:3 fit
+        {640, 300, {120, 0, 400, 300}},        // too low for scale 1: a 4:3 fit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.output_width) + "x" + std::to_string(c.output_height));

@@ -1,14 +1,24 @@
 // Where the 640 x 200 screen goes in the window. A CGA monitor showed it at 4:3, each pixel 2.4
-// times as tall as wide. To stay sharp every screen pixel covers whole device pixels: scale N
-// is N device pixels across and round(2.4 N) down, so N = 1 is 640 x 400, 2 is 1280 x 1000,
-// 3 is 1920 x 1400, 5 is 3200 x 2400 (exactly 4:3). A window gets the largest such scale that
-// fits, centred with black bars; one too small even for scale 1 gets the largest 4:3 picture
-// that fits, no longer sharp.
+// times as tall as wide. To stay sharp every screen pixel covers a whole block of device pixels,
+// h across and v down:
+// - scale N (--scale=N) is h = N, v = round(2.4 N): 1 is 640 x 400, 2 is 1280 x 1000, 3 is
+//   1920 x 1400, 5 is 3200 x 2400 (exactly 4:3); from 2 on a pixel's shape is within 5%.
+// - a window or full screen gets the largest scale from 2 up that fits; when none does, the
+//   largest block of h = N, v = 2 N (the shape of scale 1: 1280 x 800 fits a 1080-line
+//   display), then scale 1; all centred on black.
+// - a window too small even for 640 x 400 gets the largest 4:3 picture that fits, no longer
+//   sharp.
 #pragma once
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/front_end.h"
+
+struct pixel_block {
+    int across, down;  // device pixels per screen pixel
+    bool operator==(const pixel_block&) const = default;
+};
 
 struct screen_placement {
     int x, y, width, height;
@@ -27,18 +37,24 @@ constexpr int scaled_height(int scale) {
     return screen_height * vertical_scale_for(scale);
 }
 
-// The largest scale whose picture fits in width x height; 0 when not even scale 1 fits.
-constexpr int largest_fitting_scale(int width, int height) {
-    int scale = 0;
-    while (scaled_width(scale + 1) <= width && scaled_height(scale + 1) <= height) ++scale;
-    return scale;
+constexpr std::optional<pixel_block> sharpest_block_that_fits(int width, int height) {
+    auto fits = [&](pixel_block block) {
+        return screen_width * block.across <= width && screen_height * block.down <= height;
+    };
+    int widest = width / screen_width;
+    for (int scale = widest; scale >= 2; --scale)
+        if (fits({scale, vertical_scale_for(scale)}))
+            return pixel_block{scale, vertical_scale_for(scale)};
+    for (int scale = widest; scale >= 1; --scale)
+        if (fits({scale, 2 * scale})) return pixel_block{scale, 2 * scale};
+    return std::nullopt;
 }
 
 constexpr screen_placement place_screen(int output_width, int output_height) {
     int width = 0, height = 0;
-    if (int scale = largest_fitting_scale(output_width, output_height); scale > 0) {
-        width = scaled_width(scale);
-        height = scaled_height(scale);
+    if (std::optional<pixel_block> block = sharpest_block_that_fits(output_width, output_height)) {
+        width = screen_width * block->across;
+        height = screen_height * block->down;
     } else {
         width = std::min(output_width, output_height * 4 / 3);
         height = width * 3 / 4;

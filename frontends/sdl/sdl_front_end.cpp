@@ -189,19 +189,23 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     bell_timer_event = SDL_RegisterEvents(1);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
+    int width = scaled_width(std::max(scale, 1)), height = scaled_height(std::max(scale, 1));
     if (scale <= 0) {
-        SDL_Rect usable{0, 0, scaled_width(1), scaled_height(1)};
+        SDL_Rect usable{0, 0, width, height};
         SDL_GetDisplayUsableBounds(0, &usable);
-        // Leave room for the window's frame.
-        scale = std::max(1, largest_fitting_scale(usable.w, usable.h * 9 / 10));
+        // The sharpest picture that fits the display, leaving room for the window's frame.
+        if (auto block = sharpest_block_that_fits(usable.w, usable.h - 40)) {
+            width = screen_width * block->across;
+            height = screen_height * block->down;
+        }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("TAVIK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               scaled_width(scale), scaled_height(scale), flags);
+    window_ = SDL_CreateWindow("TAVIK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, flags);
     if (!window_) return fail("SDL_CreateWindow");
-    windowed_width_ = scaled_width(scale);
-    windowed_height_ = scaled_height(scale);
+    windowed_width_ = width;
+    windowed_height_ = height;
     SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height);
 
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -373,7 +377,14 @@ std::optional<std::uint16_t> sdl_front_end::next_key() {
     return key;
 }
 
+// Timed waits come between the steps of an animation (a dot erased every 10 ms): each step is
+// shown, and the window keeps answering meanwhile.
 void sdl_front_end::wait(std::uint32_t microseconds) {
+    std::array<std::uint8_t, screen_row_bytes * screen_height> screen;
+    machine_render_screen(screen);
+    if (screen != picture_) present(screen_picture(screen));
+    SDL_Event event;
+    while (!session_over_ && SDL_PollEvent(&event)) handle(event);
     SDL_Delay((microseconds + 999) / 1000);
 }
 
