@@ -94,7 +94,9 @@ static void all_clear() {
     solved_lines = count_solved_lines();
 }
 
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+static bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 static void save_answer_to_slot() {
     dos_change_dir(data_dir);
@@ -173,7 +175,8 @@ static void load_question() {
         // Back to the previous directory and puzzle, with its saved answer.
         int drives = 0;
         go_to_path(directory_copy, &drives);
-        if (dos_get_current_dir(data_dir, dir_size) != 0) copy_text(data_dir, directory_copy, dir_size);
+        if (dos_get_current_dir(data_dir, dir_size) != 0)
+            copy_text(data_dir, directory_copy, dir_size);
         load_puzzle(puzzle_path);
     }
     board_replaced();
@@ -182,7 +185,21 @@ static void load_question() {
 static void edit_question() {
     dos_change_dir(data_dir);
     save_answer_if_dirty(answer_path);
-    edit_puzzle();
+    // A session that ends inside the editor is remembered at the puzzle being played, not at
+    // an unsaved new one that exists nowhere.
+    char played_path[name_size];
+    char played_dir[dir_size];
+    copy_text(played_path, puzzle_path, name_size);
+    copy_text(played_dir, data_dir, dir_size);
+    try {
+        edit_puzzle();
+    } catch (const shutdown_request&) {
+        copy_text(puzzle_path, played_path, name_size);
+        copy_text(answer_path, played_path, name_size);
+        replace_extension(answer_path, answer_extension, name_size);
+        copy_text(data_dir, played_dir, dir_size);
+        throw;
+    }
     draw_play_screen();
     puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0));
     cursor_row = 0;
@@ -213,14 +230,38 @@ void play_loop() {
             case 0x01:  // Esc
             case 0x10:  // Q
                 return;
-            case 0x48: case 0x09: move_cursor(0, -1); break;   // Up, 8
-            case 0x50: case 0x03: move_cursor(0, 1); break;    // Down, 2
-            case 0x4B: case 0x05: move_cursor(-1, 0); break;   // Left, 4
-            case 0x4D: case 0x07: move_cursor(1, 0); break;    // Right, 6
-            case 0x47: case 0x08: move_cursor(-1, -1); break;  // Home, 7
-            case 0x49: case 0x0A: move_cursor(1, -1); break;   // PgUp, 9
-            case 0x4F: case 0x02: move_cursor(-1, 1); break;   // End, 1
-            case 0x51: case 0x04: move_cursor(1, 1); break;    // PgDn, 3
+            case 0x48:
+            case 0x09:
+                move_cursor(0, -1);
+                break;  // Up, 8
+            case 0x50:
+            case 0x03:
+                move_cursor(0, 1);
+                break;  // Down, 2
+            case 0x4B:
+            case 0x05:
+                move_cursor(-1, 0);
+                break;  // Left, 4
+            case 0x4D:
+            case 0x07:
+                move_cursor(1, 0);
+                break;  // Right, 6
+            case 0x47:
+            case 0x08:
+                move_cursor(-1, -1);
+                break;  // Home, 7
+            case 0x49:
+            case 0x0A:
+                move_cursor(1, -1);
+                break;  // PgUp, 9
+            case 0x4F:
+            case 0x02:
+                move_cursor(-1, 1);
+                break;  // End, 1
+            case 0x51:
+            case 0x04:
+                move_cursor(1, 1);
+                break;  // PgDn, 3
             case 0x39:  // Space
             case 0x1C:  // Enter
                 solved_lines = toggle_fill(cursor_col, cursor_row, solved_lines);
@@ -233,11 +274,21 @@ void play_loop() {
                 solved_lines = mark_dot(cursor_col, cursor_row, solved_lines);
                 answer_dirty = 1;
                 break;
-            case 0x2E: all_clear(); break;
-            case 0x1F: save_answer_to_slot(); break;
-            case 0x13: return_to_save_point(); break;
-            case 0x26: load_question(); break;
-            case 0x12: edit_question(); break;
+            case 0x2E:
+                all_clear();
+                break;
+            case 0x1F:
+                save_answer_to_slot();
+                break;
+            case 0x13:
+                return_to_save_point();
+                break;
+            case 0x26:
+                load_question();
+                break;
+            case 0x12:
+                edit_question();
+                break;
             case 0x18:  // O
                 options_dialog();
                 draw_play_screen();
