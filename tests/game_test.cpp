@@ -201,6 +201,24 @@ TEST(play, solving_by_keys_congratulates_cleans_dots_and_records_the_puzzle) {
     EXPECT_EQ(machine.read_file("HOUSE.PZA"), answer_of(house_picture, 5));
 }
 
+TEST(play, a_dot_that_removes_the_last_wrong_fill_completes_the_puzzle) {
+    test_machine machine;
+    machine.front.record_screens = true;
+    machine.write_file("HOUSE.PZQ", house_puzzle);
+    // A wrong fill at row 0, column 0, the picture, then back to that cell and X.
+    machine.push_keys({key_code("Space")});
+    push_solution(machine, house_picture, 5);
+    for (int i = 0; i < 4; ++i) machine.push_keys({key_code("Home")});
+    machine.push_keys({key_code("X"), key_code("Enter"), key_code("Q")});
+    run_game({"HOUSE"});
+
+    EXPECT_EQ(row_of(machine.front.screens[machine.front.screens.size() - 2], 10).substr(0, 16),
+              "Congratulations!");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "HOUSE.PZQ\r\n");
+    // The dot is cleaned away with the others.
+    EXPECT_EQ(machine.read_file("HOUSE.PZA"), answer_of(house_picture, 5));
+}
+
 TEST(play, a_puzzle_loaded_complete_is_not_announced) {
     test_machine machine;
     machine.front.record_screens = true;
