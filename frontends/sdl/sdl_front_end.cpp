@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 #include "frontends/sdl/screen_conversion.h"
@@ -92,9 +93,10 @@ constexpr Uint32 bell_linger_milliseconds = 1000;
 
 std::vector<std::int16_t> make_bell_tone() {
     std::vector<std::int16_t> samples(bell_sample_rate * bell_milliseconds / 1000);
-    int half_period = bell_sample_rate / (2 * bell_frequency);
+    // Counting half periods exactly keeps the pitch at 880 Hz, not at a whole number of samples.
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = (i / half_period) % 2 ? -bell_amplitude : bell_amplitude;
+        samples[i] =
+            (i * 2 * bell_frequency / bell_sample_rate) % 2 ? -bell_amplitude : bell_amplitude;
     return samples;
 }
 
@@ -172,8 +174,8 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // KMSDRM for one.)
     if (!SDL_getenv("SDL_VIDEODRIVER")) {
         std::string drivers;
-        if (SDL_getenv("WAYLAND_DISPLAY")) drivers = "wayland,";
-        if (SDL_getenv("DISPLAY")) drivers += "x11";
+        if (SDL_getenv("DISPLAY")) drivers = "x11";  // SDL's own preference comes first
+        if (SDL_getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
             if (error) *error = "cannot open a window: no display (DISPLAY is not set)";
             return false;
@@ -400,7 +402,21 @@ void sdl_front_end::close_bell_if_quiet() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Where there is no sound device or server at all, the audio libraries are not even asked:
+// they would only complain on standard error.
+bool sound_may_be_present() {
+    std::error_code ignored;
+    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+    if (std::filesystem::exists("/dev/snd", ignored)) return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return false;
+    std::filesystem::path directory(runtime);
+    return std::filesystem::exists(directory / "pulse" / "native", ignored) ||
+           std::filesystem::exists(directory / "pipewire-0", ignored);
+}
+
 bool sdl_front_end::open_bell() {
+    if (!sound_may_be_present()) return false;
     quit_signals_blocked during_start;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
