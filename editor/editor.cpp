@@ -313,8 +313,9 @@ void save_edited_puzzle() {
 
 void edit_puzzle() {
     ask("New / Open / Currnt?");
+    // Told apart by the scan code, so that Alt+Esc (no character code) leaves as well.
     std::uint16_t key = read_answer_at(11);
-    if (key == 0x011B) return;
+    if ((key >> 8) == 0x01) return;
     switch (text_buffer[0]) {
         case 'N':
         case 'n':
