@@ -96,7 +96,8 @@ void read_directory_into_screen(const char* title, int box) {
     dir_count = scan_directory(dir_table, "*.*", max_directories, dos_attr_directory);
     std::qsort(dir_table, static_cast<std::size_t>(dir_count), sizeof(dir_entry), order_dir_names);
     if (dir_count > 0 && std::strcmp(dir_table[0].name, ".") == 0) {
-        std::memmove(dir_table, dir_table + 1, sizeof(dir_entry) * static_cast<std::size_t>(dir_count - 1));
+        std::memmove(dir_table, dir_table + 1,
+                     sizeof(dir_entry) * static_cast<std::size_t>(dir_count - 1));
         std::memset(&dir_table[dir_count - 1], 0, sizeof(dir_entry));
         --dir_count;
     }
@@ -279,7 +280,8 @@ int run_box(int box) {
 
 int browse_for_file(char* name, const char* title) {
     copy_text(name_text, name, name_size);
-    if (dos_get_current_dir(browser_path, dir_size) != 0) copy_text(browser_path, data_dir, dir_size);
+    if (dos_get_current_dir(browser_path, dir_size) != 0)
+        copy_text(browser_path, data_dir, dir_size);
     int box = to_name_field;
     // The drive count comes with every drive selection; this first one changes nothing.
     drive_count = dos_select_drive(dos_current_drive());

@@ -40,14 +40,20 @@ void tell_and_wait(const char* message) {
     read_key();
 }
 
-bool is_row(int line) { return line < row_count; }
+bool is_row(int line) {
+    return line < row_count;
+}
 
 std::uint8_t* clue_list_of(int line) {
     return is_row(line) ? &row_clues[line * max_clues] : &col_clues[(line - row_count) * max_clues];
 }
 
-int next_line(int line) { return (line + 1) % (row_count + col_count); }
-int previous_line(int line) { return (line + row_count + col_count - 1) % (row_count + col_count); }
+int next_line(int line) {
+    return (line + 1) % (row_count + col_count);
+}
+int previous_line(int line) {
+    return (line + row_count + col_count - 1) % (row_count + col_count);
+}
 
 // Rectangles are kept on the screen: a slot count raised past the reserved room would reach
 // beyond it.
@@ -68,7 +74,9 @@ void clear_clipped(int x1, int y1, int x2, int y2) {
     if (x1 <= x2 && y1 <= y2) clear_rect(x1, y1, x2, y2);
 }
 
-int at_least_three(int slots) { return slots < 3 ? 3 : slots; }
+int at_least_three(int slots) {
+    return slots < 3 ? 3 : slots;
+}
 
 void clear_line_numbers(int line) {
     if (is_row(line)) {
@@ -174,7 +182,9 @@ bool totals_accepted() {
     return false;
 }
 
-bool ended_with_enter(std::uint16_t result) { return result > column_too_high && (result >> 8) == 0x1C; }
+bool ended_with_enter(std::uint16_t result) {
+    return result > column_too_high && (result >> 8) == 0x1C;
+}
 
 void enter_clues() {
     bool show_prompt = true;
@@ -240,7 +250,8 @@ std::uint16_t parse_line_clues(int line, const char* text, std::uint16_t key) {
     std::int16_t& slots = row ? row_clue_slots : col_clue_slots;
 
     auto is_delimiter = [](char c) {
-        return std::memchr(clue_delimiters, static_cast<unsigned char>(c), sizeof clue_delimiters) != nullptr &&
+        return std::memchr(clue_delimiters, static_cast<unsigned char>(c),
+                           sizeof clue_delimiters) != nullptr &&
                c != '\0';
     };
     int total = 0;
