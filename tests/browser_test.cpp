@@ -324,6 +324,26 @@ TEST_F(browser_test, directory_box_scrolls_past_nineteen_entries) {
     EXPECT_EQ(front.texts[60], front.texts[59]);
 }
 
+TEST_F(browser_test, a_full_directory_scan_still_gets_its_drive_records) {
+    for (int i = 0; i < 99; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PUZ/X%02d", i);
+        make_dir(name);
+    }
+    enter("D:\\PUZ");
+    // ".", ".." and 98 directories fill the 100 records; "." goes, four drives follow.
+    front.keys.push_back(key_code("S-Tab"));
+    for (int i = 0; i < 103; ++i) front.keys.push_back(key_code("Down"));
+    browse("", {"Esc"});
+    EXPECT_EQ(row_of(front.texts[0], 4).substr(0, 22), "file buffer over flow.");
+    EXPECT_EQ(directory_column(0, 5).substr(0, 3), ".. ");
+    EXPECT_EQ(directory_column(0, 6).substr(0, 4), "X00 ");
+    EXPECT_EQ(front.directory_rows[103], 23);
+    EXPECT_EQ(directory_column(103, 22).substr(0, 5), "[-C-]");
+    EXPECT_EQ(directory_column(103, 23).substr(0, 5), "[-D-]");
+    EXPECT_EQ(front.texts[104], front.texts[103]);
+}
+
 TEST_F(browser_test, go_to_path_makes_a_ready_path_current_and_reads_back_the_real_one) {
     make_dir("SUB");
     enter("D:\\");

@@ -516,6 +516,18 @@ TEST_F(editor_test, an_existing_name_is_overwritten_only_when_confirmed) {
     EXPECT_TRUE(config_has("file=_NEW_.PZQ"));
 }
 
+TEST_F(editor_test, saving_over_a_puzzle_brings_back_its_old_answer) {
+    machine->write_file("CUP.PZQ", cup_block_form);
+    machine->write_file("CUP.PZA", "00000\r\n00200\r\n00000\r\n");
+    keys({"E"});
+    type_line("c");
+    keys({"Esc", "Enter", "y", "Q"});
+    run_game({"CUP.PZQ"});
+    EXPECT_EQ(machine->read_file("CUP.PZQ"), cup_block_form);
+    EXPECT_EQ(board_cells[1 * board_stride + 2], cell_filled);
+    EXPECT_EQ(col_clue_slots, 3);  // reserved 2, read back as at least 3
+}
+
 TEST_F(editor_test, open_left_without_a_choice_reloads_the_current_puzzle) {
     machine->write_file("CUP.PZQ", cup_block_form);
     machine->write_file("CUP.PZA", "10000\r\n00000\r\n00000\r\n");
