@@ -167,7 +167,16 @@ static void load_question() {
     browse_for_file(name, open_title);
     if (name[0] == '\0' || name[0] == '.') copy_text(name, empty_puzzle_name, name_size);
     add_puzzle_extension(name, name_size);
-    if (load_puzzle(name) == 0) {
+    int failed = 0;
+    try {
+        failed = load_puzzle(name);
+    } catch (const shutdown_request&) {
+        // Ended in the failed load's message box: the settings keep the directory of the
+        // puzzle still being played.
+        copy_text(data_dir, directory_copy, dir_size);
+        throw;
+    }
+    if (failed == 0) {
         copy_text(puzzle_path, name, name_size);
         copy_text(answer_path, puzzle_path, name_size);
         replace_extension(answer_path, answer_extension, name_size);

@@ -116,4 +116,19 @@ TEST(shutdown, during_a_failed_slot_save_leaves_the_main_answer_unsaved) {
     EXPECT_EQ(machine.read_file("TAVIK.ENV"), house_settings);
 }
 
+TEST(shutdown, during_a_failed_load_keeps_the_played_puzzle_and_its_directory) {
+    test_machine machine;
+    machine.write_file("HOUSE.PZQ", house_puzzle);
+    std::filesystem::create_directory(machine.root + "/SUB");
+    // Into SUB with the directory box, back to the name field, a name that does not exist.
+    machine.push_keys(
+        {key_code("Space"), key_code("L"), key_code("S-Tab"), key_code("Enter"), key_code("Tab")});
+    for (int i = 0; i < 9; ++i) machine.push_keys({key_code("Backspace")});
+    machine.type_text("NOPE");
+    machine.push_keys({key_code("Enter")});  // then "file not found" waits
+    EXPECT_EQ(run_game({"HOUSE.PZQ"}), 0);
+    EXPECT_EQ(machine.read_file("HOUSE.PZA"), one_filled_answer);
+    EXPECT_EQ(machine.read_file("TAVIK.ENV"), house_settings);
+}
+
 }  // namespace
