@@ -8,16 +8,6 @@
 
 namespace {
 
-int bounded(int value, int limit) {
-    if (value < 0) return 0;
-    return value < limit ? value : limit;
-}
-int rows_in_use() {
-    return bounded(row_count, max_rows);
-}
-int columns_in_use() {
-    return bounded(col_count, max_columns);
-}
 
 // One pass over a line of cells spaced step bytes apart: its filled cells must form exactly
 // the runs of the clue list, in order, and nothing may be filled after the last run.

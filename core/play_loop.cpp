@@ -98,6 +98,20 @@ static bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Asks for a slot digit, the slots listed after the label; false (prompt cleared) unless a
+// digit was typed, else the slot's file name in name.
+static bool ask_for_slot(const char* label, const char* slots, char* name) {
+    set_text_cursor(0, 10);
+    console_printf("%s%s\n", label, slots);
+    read_answer_line();
+    if (!is_digit(line_buffer[0])) {
+        clear_prompt();
+        return false;
+    }
+    slot_file_name(name, answer_path, line_buffer[0]);
+    return true;
+}
+
 static void save_answer_to_slot() {
     dos_change_dir(data_dir);
     char slots[11];
@@ -105,15 +119,8 @@ static void save_answer_to_slot() {
     // The prompt lists the free slots.
     for (int digit = 0; digit < 10; ++digit)
         slots[digit] = slots[digit] == ' ' ? static_cast<char>('0' + digit) : ' ';
-    set_text_cursor(0, 10);
-    console_printf("Save file No.:%s\n", slots);
-    read_answer_line();
-    if (!is_digit(line_buffer[0])) {
-        clear_prompt();
-        return;
-    }
     char name[name_size];
-    slot_file_name(name, answer_path, line_buffer[0]);
+    if (!ask_for_slot("Save file No.:", slots, name)) return;
     clear_prompt();
     // Writing a slot leaves the main answer's need of saving as it was.
     std::int16_t was_dirty = answer_dirty;
@@ -137,15 +144,8 @@ static void return_to_save_point() {
         clear_prompt();
         return;
     }
-    set_text_cursor(0, 10);
-    console_printf("input file No.:%s\n", slots);
-    read_answer_line();
-    if (!is_digit(line_buffer[0])) {
-        clear_prompt();
-        return;
-    }
     char name[name_size];
-    slot_file_name(name, answer_path, line_buffer[0]);
+    if (!ask_for_slot("input file No.:", slots, name)) return;
     if (file_exists(name)) {
         read_answer(name);
         answer_dirty = 1;

@@ -72,6 +72,15 @@ void reset_puzzle_model() {
     std::memcpy(picture_block_off, off, sizeof off);
 }
 
+int bounded(int value, int limit) {
+    if (value < 0) return 0;
+    return value < limit ? value : limit;
+}
+
+int rows_in_use() { return bounded(row_count, max_rows); }
+
+int columns_in_use() { return bounded(col_count, max_columns); }
+
 void copy_text(char* destination, const char* source, int size) {
     if (size <= 0) return;
     int i = 0;

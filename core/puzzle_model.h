@@ -60,6 +60,12 @@ extern const char hit_any_key[];        // "Hit any key"
 extern const char file_not_found[];     // "file not found"
 extern const char file_not_write[];     // "file not write"
 
+// A value kept within 0 .. limit.
+int bounded(int value, int limit);
+// The puzzle's sizes as the storage allows, whatever a damaged count says.
+int rows_in_use();
+int columns_in_use();
+
 // Puts every variable above back to its start value (zero, or the setting's default).
 void reset_puzzle_model();
 

@@ -79,16 +79,6 @@ bool col_clues_below() {
     return number_side_y == 1;
 }
 
-int bounded(int value, int limit) {
-    if (value < 0) return 0;
-    return value < limit ? value : limit;
-}
-int rows_in_use() {
-    return bounded(row_count, max_rows);
-}
-int columns_in_use() {
-    return bounded(col_count, max_columns);
-}
 
 // Entries of a clue list before its first 0, at most limit (never past the 20 bytes).
 int clue_list_length(const std::uint8_t* clues, int limit) {
