@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // One pass over a line of cells spaced step bytes apart: its filled cells must form exactly
 // the runs of the clue list, in order, and nothing may be filled after the last run.
 int check_line(const std::uint8_t* cells, int length, int step, const std::uint8_t* clues) {

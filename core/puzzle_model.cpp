@@ -77,9 +77,13 @@ int bounded(int value, int limit) {
     return value < limit ? value : limit;
 }
 
-int rows_in_use() { return bounded(row_count, max_rows); }
+int rows_in_use() {
+    return bounded(row_count, max_rows);
+}
 
-int columns_in_use() { return bounded(col_count, max_columns); }
+int columns_in_use() {
+    return bounded(col_count, max_columns);
+}
 
 void copy_text(char* destination, const char* source, int size) {
     if (size <= 0) return;

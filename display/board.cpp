@@ -79,7 +79,6 @@ bool col_clues_below() {
     return number_side_y == 1;
 }
 
-
 // Entries of a clue list before its first 0, at most limit (never past the 20 bytes).
 int clue_list_length(const std::uint8_t* clues, int limit) {
     limit = bounded(limit, max_clues);

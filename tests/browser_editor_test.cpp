@@ -13,16 +13,6 @@ namespace {
 const char cup_block_form[] =
     ";TAVIK.EXE Ver.1.33\r\nhint:a cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
 
-int run_game(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tavik");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return run_tavik(static_cast<int>(arguments.size()), argv.data());
-}
-
-std::string row_of(const std::string& screen, int row) { return screen.substr(row * 81, 80); }
-
 bool config_has(const test_machine& machine, const std::string& line) {
     return machine.read_file("TAVIK.ENV").find(line + "\r\n") != std::string::npos;
 }

@@ -57,10 +57,6 @@ class recording_front_end : public test_front_end {
     }
 };
 
-std::string row_of(const std::string& screen, int row) {
-    return screen.substr(row * 81, 80);
-}
-
 std::string current_dir() {
     char path[dir_size];
     dos_get_current_dir(path, dir_size);

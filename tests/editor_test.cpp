@@ -22,10 +22,6 @@ const char cup_block_form[] =
     ";TAVIK.EXE Ver.1.33\r\nhint:a "
     "cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
 
-std::string row_of(const std::string& screen, int row) {
-    return screen.substr(row * 81, 80);
-}
-
 // Records the text on the screen at every request for a key and for a typed line.
 class recording_front_end : public test_front_end {
   public:
@@ -69,13 +65,6 @@ class editor_test : public ::testing::Test {
     void type_line(const std::string& text) {
         for (char c : text) front.keys.push_back(key_code(std::string(1, c)));
         keys({"Enter"});
-    }
-    int run_game(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), "tavik");
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        return run_tavik(static_cast<int>(arguments.size()), argv.data());
     }
     bool config_has(const std::string& line) const {
         return machine->read_file("TAVIK.ENV").find(line + "\r\n") != std::string::npos;

@@ -32,19 +32,7 @@ std::string answer_of(const char* const picture[], int rows, char filled = '2') 
 
 const std::string blank_house_answer = "00000\r\n00000\r\n00000\r\n00000\r\n00000\r\n";
 
-int run_game(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tavik");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return run_tavik(static_cast<int>(arguments.size()), argv.data());
-}
-
 // Row r of a screen as recorded by the test front end.
-std::string row_of(const std::string& screen, int row) {
-    return screen.substr(row * 81, 80);
-}
-
 bool any_screen_has(const test_front_end& front, int row, const std::string& text) {
     for (const std::string& screen : front.screens)
         if (row_of(screen, row).find(text) != std::string::npos) return true;

@@ -23,18 +23,6 @@ const std::string house_settings =
     "version=1.33\r\nfile=HOUSE.PZQ\r\nhelp_mode=0\r\ndata_path=D:\\\r\nnumber=0,1\r\n"
     "picture_width=2\r\nnegative=0\r\nsort=1\r\n";
 
-int run_game(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tavik");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return run_tavik(static_cast<int>(arguments.size()), argv.data());
-}
-
-std::string row_of(const std::string& screen, int row) {
-    return screen.substr(row * 81, 80);
-}
-
 void make_read_only(const test_machine& machine, const std::string& name) {
     using std::filesystem::perms;
     std::filesystem::permissions(machine.root + "/" + name,

@@ -9,6 +9,7 @@
 
 #include "browser/puzzle_list.h"
 #include "core/puzzle_model.h"
+#include "core/startup.h"
 #include "kanji/kanji.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
@@ -108,7 +109,17 @@ void fill_screen(bool lit) {
 }
 
 std::string screen_text_row(int row) {
-    std::string grid = machine_read_text_grid();
-    // 25 lines of 80 characters, each followed by a line feed.
-    return grid.substr(static_cast<std::size_t>(row) * 81, 80);
+    return row_of(machine_read_text_grid(), row);
+}
+
+int run_game(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "tavik");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return run_tavik(static_cast<int>(arguments.size()), argv.data());
+}
+
+std::string row_of(const std::string& screen, int row) {
+    return screen.substr(static_cast<std::size_t>(row) * 81, 80);
 }

@@ -10,9 +10,9 @@
 #include "platform/front_end.h"
 
 class test_front_end : public front_end {
-public:
-    std::deque<std::uint16_t> keys;   // next_key takes them in order; empty ends the session
-    std::deque<std::string> lines;    // read_line takes them in order
+  public:
+    std::deque<std::uint16_t> keys;  // next_key takes them in order; empty ends the session
+    std::deque<std::string> lines;   // read_line takes them in order
     int presents = 0;
     int bells = 0;
     std::uint64_t waited_microseconds = 0;
@@ -31,7 +31,7 @@ public:
 // Resets the machine, the puzzle model and every game module's state; maps a new temporary
 // directory as D: and makes D:\ current. The directory is removed when the test ends.
 class test_machine {
-public:
+  public:
     test_machine();
     ~test_machine();
     test_machine(const test_machine&) = delete;
@@ -48,6 +48,13 @@ public:
     void push_keys(std::initializer_list<std::uint16_t> codes);
     void type_text(const std::string& text);  // each character as a US keyboard key code
 };
+
+// Runs the game's real start-up with these arguments (the program name is added) on the
+// current test machine; returns its exit status.
+int run_game(std::vector<std::string> arguments);
+
+// Row r (80 characters) of a text grid as machine_read_text_grid returns it.
+std::string row_of(const std::string& screen, int row);
 
 // Key codes by name, as the key scripts know them: "Esc", "Enter", "F1", "C-x", "a", ...
 std::uint16_t key_code(const std::string& name);
