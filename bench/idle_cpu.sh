@@ -16,26 +16,14 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "idle_cpu: $tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tavik-idle.XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
+fail() {
+    echo "idle_cpu: $*" >&2
+    exit 1
 }
-trap cleanup EXIT
+work_name=tavik-idle
+source "$source_dir/tests/support/xvfb_session.sh"
 
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-for ((i = 0; i < 100; i++)); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "idle_cpu: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 cp -r "$source_dir/puzzles" "$work/game"
 (cd "$work/game" && exec "$tavik" --scale=2 >"$work/game.out" 2>"$work/game.err") &

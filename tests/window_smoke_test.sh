@@ -23,15 +23,8 @@ for tool in Xvfb xdotool import convert compare identify; do
     command -v "$tool" >/dev/null || fail "$tool is missing (install xvfb, xdotool, imagemagick)"
 done
 
-work=$(mktemp -d /tmp/tavik-window.XXXXXX)
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+work_name=tavik-window
+source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
 
 # In a sanitizer build, leaks are checked by the headless runs: SDL unloads the X libraries it
 # opened before the leak check runs, so what they keep cannot be told from the program's own.
@@ -91,17 +84,7 @@ grep -q "cannot open a window" "$work/no-display.err" ||
     fail "without a display the message is not one line: $(cat "$work/no-display.err")"
 
 # --- The window ---------------------------------------------------------------------------------
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 5>&-
-for ((i = 0; i < 100; i++)); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 # Starts the game in a window on a fresh copy of the puzzles.
 start_window() {
