@@ -12,11 +12,10 @@
 #include "core/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
+#include "tests/support/puzzle_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
-
-using list = std::vector<int>;
 
 const std::string square = "\x81\xA0";  // □
 const std::string filled = "\x81\xA1";  // ■
@@ -24,46 +23,11 @@ const std::string times = "\x81\x7E";   // ×
 const std::string wide_space = "\x81\x40";
 const std::string kanji = "\x8A\xBF";  // 漢
 
-std::string repeat(const std::string& text, int times_count) {
-    std::string out;
-    for (int i = 0; i < times_count; ++i) out += text;
-    return out;
-}
-
-// A text row of the screen without the blanks around it and the box frame, which reads as "?".
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" ?");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" ?") - first + 1);
-}
-
 std::string fixture(const std::string& name) {
     std::ifstream in(std::string(TAVIK_SOURCE_DIR) + "/tests/fixtures/" + name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// Notes both lines of every message box at the moment it waits for its key.
-class box_front_end : public test_front_end {
-  public:
-    std::vector<std::string> boxes;
-    std::optional<std::uint16_t> next_key() override {
-        boxes.push_back(trimmed(screen_text_row(12)) + "/" + trimmed(screen_text_row(13)));
-        return test_front_end::next_key();
-    }
-};
-
-list clue_list(const std::uint8_t* entries) {
-    list out;
-    for (int i = 0; i < max_clues && entries[i] != 0; ++i) out.push_back(entries[i]);
-    return out;
-}
-list row_list(int row) {
-    return clue_list(row_clues + row * max_clues);
-}
-list col_list(int column) {
-    return clue_list(col_clues + column * max_clues);
 }
 
 class puzzle_reader : public ::testing::Test {

@@ -11,41 +11,12 @@
 #include "platform/front_end.h"
 #include "platform/machine.h"
 #include "puzzle_files/puzzle_reader.h"
+#include "tests/support/puzzle_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
-using list = std::vector<int>;
-
 const std::string square = "\x81\xA0";
-
-std::string repeat(const std::string& text, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += text;
-    return out;
-}
-
-// A text row of the screen without the blanks around it and the box frame, which reads as "?".
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" ?");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" ?") - first + 1);
-}
-
-class box_front_end : public test_front_end {
-  public:
-    std::vector<std::string> boxes;
-    std::optional<std::uint16_t> next_key() override {
-        boxes.push_back(trimmed(screen_text_row(12)) + "/" + trimmed(screen_text_row(13)));
-        return test_front_end::next_key();
-    }
-};
-
-list clue_list(const std::uint8_t* entries) {
-    list out;
-    for (int i = 0; i < max_clues && entries[i] != 0; ++i) out.push_back(entries[i]);
-    return out;
-}
 
 struct puzzle {
     std::vector<list> rows;
