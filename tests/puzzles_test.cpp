@@ -10,6 +10,7 @@
 #include "core/cell_marking.h"
 #include "core/puzzle_model.h"
 #include "puzzle_files/puzzle_reader.h"
+#include "tests/support/puzzle_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -104,17 +105,15 @@ void count_solutions(grid g, const std::vector<std::vector<int>>& row_runs,
     ++found;
 }
 
-std::vector<int> clue_list(const std::uint8_t* list) {
-    std::vector<int> runs;
-    for (int k = 0; k < max_clues && list[k] != 0; ++k) runs.push_back(list[k]);
-    return runs;
-}
-
 struct bundled_puzzle {
     const char* file;
     int columns, rows;
     bool rotated;
 };
+
+void PrintTo(const bundled_puzzle& p, std::ostream* out) {
+    *out << p.file;
+}
 
 class bundled : public ::testing::TestWithParam<bundled_puzzle> {};
 
@@ -136,7 +135,8 @@ TEST_P(bundled, ReadsAndHasExactlyOneSolution) {
     EXPECT_NE(hint_text[0], '\0');
 
     // The picture the puzzle was made from solves it.
-    std::ifstream picture(std::string(TAVIK_SOURCE_DIR) + "/tests/fixtures/solutions/" + base + ".txt");
+    std::ifstream picture(std::string(TAVIK_SOURCE_DIR) + "/tests/fixtures/solutions/" + base +
+                          ".txt");
     std::string line;
     for (int r = 0; r < row_count; ++r) {
         ASSERT_TRUE(std::getline(picture, line));
@@ -147,8 +147,8 @@ TEST_P(bundled, ReadsAndHasExactlyOneSolution) {
     EXPECT_EQ(count_solved_lines(), row_count + col_count);
 
     std::vector<std::vector<int>> row_runs, column_runs;
-    for (int r = 0; r < row_count; ++r) row_runs.push_back(clue_list(&row_clues[r * max_clues]));
-    for (int c = 0; c < col_count; ++c) column_runs.push_back(clue_list(&col_clues[c * max_clues]));
+    for (int r = 0; r < row_count; ++r) row_runs.push_back(row_list(r));
+    for (int c = 0; c < col_count; ++c) column_runs.push_back(col_list(c));
     grid start{row_count, col_count, std::vector<signed char>(row_count * col_count, unknown)};
     int solutions = 0;
     count_solutions(start, row_runs, column_runs, solutions);
