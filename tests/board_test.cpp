@@ -164,32 +164,50 @@ TEST_F(board_test, grid_lines_have_fixed_dotted_phases_and_solid_fifth_lines) {
         for (int y = top; y <= top + 4; ++y) ASSERT_FALSE(pixel(x, y)) << x << "," << y;
 }
 
-TEST_F(board_test, cells_show_their_three_states_on_every_byte_phase) {
-    set_puzzle(10, 10, 2, 2);
-    compute_board_layout();
-    draw_board();
-    // The dot: a plus of five pixels around patch pixel 4 of row 2.
+TEST_F(board_test, cells_and_the_cursor_frame_are_right_on_every_byte_phase) {
+    // Cells are 10 pixels apart, so one board's patches start on only four of the eight x mod
+    // 8; the two widths give boards whose board_left differ in parity: together all eight.
     auto in_dot = [](int px, int py) {
         return (py == 2 && px >= 3 && px <= 5) || (px == 4 && (py == 1 || py == 3));
     };
-    for (int column = 0; column < 8; ++column) {  // eight columns cover every x mod 8
-        SCOPED_TRACE(column);
-        const int x = board_left + 10 * column + 1;
-        const int y = board_top;
-        for (int state = 2; state >= 0; --state) {
-            draw_cell(column, 0, state);
-            for (int px = 0; px < 9; ++px)
-                for (int py = 0; py < 5; ++py) {
-                    bool lit = state == 2 || (state == 1 && in_dot(px, py));
-                    ASSERT_EQ(pixel(x + px, y + py), lit) << state << ":" << px << "," << py;
+    auto in_frame = [](int px, int py) { return py == 0 || py == 4 || px == 0 || px == 8; };
+    bool phase_seen[8] = {};
+    for (int columns : {10, 11}) {
+        set_puzzle(10, columns, 2, 2);
+        compute_board_layout();
+        draw_board();
+        for (int column = 0; column < 4; ++column) {
+            const int x = board_left + 10 * column + 1;
+            const int y = board_top;
+            SCOPED_TRACE(testing::Message() << "x mod 8 = " << x % 8);
+            phase_seen[x % 8] = true;
+            for (int state = 2; state >= 0; --state) {
+                draw_cell(column, 0, state);
+                for (int px = 0; px < 9; ++px)
+                    for (int py = 0; py < 5; ++py) {
+                        bool lit = state == 2 || (state == 1 && in_dot(px, py));
+                        ASSERT_EQ(pixel(x + px, y + py), lit) << state << ":" << px << "," << py;
+                    }
+                // The grid lines beside the patch are left alone.
+                if (column != 0) {
+                    EXPECT_TRUE(pixel(x - 1, y)) << state;
                 }
-            // Grid lines beside the patch are left alone (only fifth lines carry a segment).
-            if (column % 5 != 0) {
-                EXPECT_TRUE(pixel(x - 1, y)) << state;
+                EXPECT_TRUE(pixel(x + 9, y)) << state;
+
+                std::vector<std::uint8_t> before = screen_copy();
+                toggle_cursor(column, 0);
+                for (int px = -1; px <= 9; ++px)
+                    for (int py = 0; py < 5; ++py) {
+                        bool inverted = px >= 0 && px <= 8 && in_frame(px, py);
+                        ASSERT_EQ(pixel(x + px, y + py) != was_lit(before, x + px, y + py),
+                                  inverted)
+                            << "cursor " << state << ":" << px << "," << py;
+                    }
+                toggle_cursor(column, 0);
             }
-            EXPECT_TRUE(pixel(x + 9, y)) << state;
         }
     }
+    for (int phase = 0; phase < 8; ++phase) EXPECT_TRUE(phase_seen[phase]) << phase;
 }
 
 TEST_F(board_test, solid_fifth_line_segment_darkens_beside_a_filled_cell) {
