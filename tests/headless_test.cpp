@@ -202,6 +202,21 @@ TEST_F(headless_test, program_stops_on_a_bad_token_with_status_2_and_writes_noth
     EXPECT_EQ(files, std::vector<std::string>{"keys.txt"});
 }
 
+// A directory opens as a file would; only the read fails.
+TEST_F(headless_test, program_refuses_a_script_it_cannot_read_with_status_2_and_writes_nothing) {
+    std::filesystem::create_directory(machine.root + "/keys");
+    std::string error_output;
+    int status = run_program(machine.root, "--headless --keys=keys", &error_output);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(error_output.find("keys"), std::string::npos) << error_output;
+    EXPECT_EQ(std::count(error_output.begin(), error_output.end(), '\n'), 1) << error_output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.root)) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"keys"});
+}
+
 TEST_F(headless_test, program_runs_a_script_to_its_end_and_reads_the_screen_back) {
     machine.write_file("keys.txt", "text=screen.txt shot=screen.pbm\n");
     std::string error_output;

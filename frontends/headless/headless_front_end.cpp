@@ -7,10 +7,8 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "platform/key_codes.h"
@@ -192,6 +190,18 @@ bool write_text(const std::string& file, const std::string& grid) {
     return std::fclose(out) == 0 && written;
 }
 
+// A directory opens like a file but fails at the first read, so the read itself is checked.
+bool read_whole_file(const std::string& file, std::string* text) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    char block[4096];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, in)) > 0) text->append(block, count);
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    return !failed;
+}
+
 class headless_front_end : public front_end {
   public:
     explicit headless_front_end(std::vector<script_step> steps) : steps_(std::move(steps)) {}
@@ -270,15 +280,9 @@ std::unique_ptr<front_end> make_headless_front_end(const std::string& keys_file,
     std::string name = keys_file == "-" ? "standard input" : keys_file;
     if (keys_file == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(keys_file, std::ios::binary);
-        std::ostringstream contents;
-        if (in) contents << in.rdbuf();
-        if (!in || in.bad()) {
-            if (error != nullptr) *error = "cannot read the key script " + keys_file;
-            return nullptr;
-        }
-        text = contents.str();
+    } else if (!read_whole_file(keys_file, &text)) {
+        if (error != nullptr) *error = "cannot read the key script " + keys_file;
+        return nullptr;
     }
     std::vector<script_step> steps;
     std::string complaint;
