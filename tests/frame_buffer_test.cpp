@@ -241,8 +241,9 @@ TEST_F(frame_buffer_test, twelve_pixel_row_writes_three_bytes_with_pad_bits_ored
     const std::uint8_t row[] = {12, 1, 0xAC, 0x3A};
     const int row_bits[12] = {1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1};
     const int pad_bits[4] = {1, 0, 1, 0};
-    for (bool background : {false, true}) {
+    for (bool inverted : {false, true}) {
         fill_checkered();
+        if (inverted) invert_rect(0, 0, 639, 199);
         screen_copy before = snapshot();
         blit_bitmap(5, 140, row);
         EXPECT_EQ(0, mismatches(before,
@@ -252,8 +253,18 @@ TEST_F(frame_buffer_test, twelve_pixel_row_writes_three_bytes_with_pad_bits_ored
                                     if (x >= 17 && x <= 20) return old || pad_bits[x - 17] == 1;
                                     return old;
                                 }))
-            << "background " << background;
-        invert_rect(0, 0, 639, 199);
+            << "inverted " << inverted;
+        // At x = 4 the span ends on a byte boundary: the pad bits would fall on pixels 16 to 19
+        // in a byte that is not written, and are dropped.
+        before = snapshot();
+        blit_bitmap(4, 150, row);
+        EXPECT_EQ(0, mismatches(before,
+                                [&](int x, int y, bool old) {
+                                    if (y != 150) return old;
+                                    if (x >= 4 && x <= 15) return row_bits[x - 4] == 1;
+                                    return old;
+                                }))
+            << "inverted " << inverted;
     }
 }
 
