@@ -70,13 +70,15 @@ bool take_hint(const char* line, char* hint) {
     return true;
 }
 
-// "rotate=" and a number; a line without the number leaves the setting alone.
-void take_rotate(const char* line) {
+// "rotate=" and a number. Returns false, leaving the setting alone, for any other line.
+bool take_rotate(const char* line) {
+    if (!begins_with(line, "rotate=")) return false;
     const char* text = line + 7;
     while (*text == ' ' || *text == '\t') ++text;
     if (*text == '+' || *text == '-') ++text;
-    if (*text < '0' || *text > '9') return;
+    if (*text < '0' || *text > '9') return false;
     rotate_flag = static_cast<std::int16_t>(read_number(line + 7));
+    return true;
 }
 
 void clear_puzzle_tables() {
@@ -326,7 +328,7 @@ int read_puzzle(char* name) {
             case section::header:
                 if (line[0] == '{' || line[0] == 'X')
                     now = section::rows;
-                else if (!take_hint(line, hint) && begins_with(line, "rotate="))
+                else if (!take_hint(line, hint))
                     take_rotate(line);
                 break;
             case section::rows:
@@ -375,9 +377,8 @@ int read_grid_puzzle(char* name) {
         if (parse_size_line(line, width, height)) {
             if (width < 3 || width > 40 || height < 3 || height > 30) break;
             have_size = true;
-        } else if (begins_with(line, "rotate=")) {
-            take_rotate(line);
-        } else {
+        } else if (!take_rotate(line)) {
+            // "rotate=" without a number is no rotate line; it may still carry a hint.
             take_hint(line, hint);
         }
     }

@@ -392,6 +392,12 @@ TEST_F(puzzle_reader, grid_header_and_lines_before_the_grid) {
     ASSERT_EQ(load("C.TXT", file), 0);
     expect_rows({{2}, {}, {}});
     expect_columns({{1}, {1}, {}});
+
+    // "rotate=" without a number is no rotate line, so its colon makes it a hint line.
+    rotate_flag = 1;
+    ASSERT_EQ(load("D.TXT", "rotate=x:late\r\n" + grid_file("[3x3]", {square + "1"}, {" 1"})), 0);
+    EXPECT_STREQ(hint_text, "late");
+    EXPECT_EQ(rotate_flag, 0);
 }
 
 TEST_F(puzzle_reader, grid_rows_skip_every_leading_two_byte_cell) {
