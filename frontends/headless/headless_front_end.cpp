@@ -100,10 +100,10 @@ class script_parser {
                 (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\')) {
                 c = text_[++at_];
             }
-            if (c == '\n') ++line_;
+            // The line end belongs to the line that the text starts on.
             if (c == '\n' || c == '\r' || c == '\t') {
-                *error =
-                    where(line_) + "a quoted text cannot hold a line end or tab (use Enter or Tab)";
+                *error = where(start_line) +
+                         "a quoted text cannot hold a line end or tab (use Enter or Tab)";
                 return false;
             }
             steps->push_back(
