@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/puzzle_model.h"
@@ -198,6 +199,26 @@ TEST_F(puzzle_list_test, orders_put_puzzle_files_first) {
         ASSERT_EQ(names.size(), 5u);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(names[i].find(".PZQ") != std::string::npos, i < 3);
     }
+}
+
+TEST_F(puzzle_list_test, time_order_compares_stamps_as_signed_values) {
+    // From 2044 on the year field sets the stamp's top bit: such a stamp counts as the oldest.
+    using namespace std::chrono;
+    const std::pair<const char*, sys_days> files[] = {
+        {"A.PZQ", sys_days{year{2050} / 6 / 15}},
+        {"B.PZQ", sys_days{year{2000} / 6 / 15}},
+        {"C.PZQ", sys_days{year{2043} / 6 / 15}},
+    };
+    for (const auto& [name, day] : files) {
+        machine.write_file(name, "x");
+        std::filesystem::last_write_time(
+            std::filesystem::path(machine.root) / name,
+            file_clock::from_sys(time_point_cast<seconds>(day + hours(12))));
+    }
+    sort_order = 2;
+    rebuild();
+    EXPECT_GE(puzzle_list[0].stamp, 0x80000000u);
+    EXPECT_EQ(listed_names(), (std::vector<std::string>{"A.PZQ", "B.PZQ", "C.PZQ"}));
 }
 
 TEST_F(puzzle_list_test, stamp_holds_date_above_time) {
