@@ -124,6 +124,12 @@ TEST_F(board_test, play_screen_shows_title_file_name_and_hint) {
     copy_text(hint_text, "Look at the corners", hint_size);
     draw_board();
     EXPECT_EQ(screen_text_row(5).substr(0, 20), "Look at the corners ");
+
+    // Without a kanji font the hint's lines hold text columns 0 to 25.
+    copy_text(hint_text, "abcdefghijklmnopqrstuvwxyz0123", hint_size);
+    draw_board();
+    EXPECT_EQ(screen_text_row(5).substr(0, 27), "abcdefghijklmnopqrstuvwxyz ");
+    EXPECT_EQ(screen_text_row(6).substr(0, 5), "0123 ");
 }
 
 TEST_F(board_test, grid_lines_have_fixed_dotted_phases_and_solid_fifth_lines) {

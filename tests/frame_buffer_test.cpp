@@ -336,7 +336,8 @@ TEST_F(frame_buffer_test, scroll_up_then_down_restores_all_but_the_first_row) {
         for (int column = 0; column < 80; ++column) {
             std::uint8_t expected = cell_byte(before, column, y);
             if (y / 8 == 10 && column >= 3 && column <= 8) expected = 0;
-            if (y / 8 == 10 && column == 9) continue;  // holds what row 11 had: not specified
+            // Column 9 of row 10 is not cleared: it keeps what row 11 moved into it.
+            if (y / 8 == 10 && column == 9) expected = cell_byte(before, column, y + 8);
             ASSERT_EQ(cell_byte(after, column, y), expected) << column << "," << y;
         }
 }
