@@ -40,7 +40,7 @@ void bios_set_video_mode(int mode) {
 }
 
 void bios_set_cursor(int column, int row) {
-    // The BIOS keeps whatever it is given; the console clamps when it draws.
+    // A position off the screen is held at its edge, so console output always lands in a cell.
     video.cursor_column = column < 0 ? 0 : column >= text_columns ? text_columns - 1 : column;
     video.cursor_row = row < 0 ? 0 : row >= text_rows ? text_rows - 1 : row;
 }
