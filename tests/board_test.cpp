@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/puzzle_model.h"
@@ -397,40 +398,59 @@ TEST_F(board_test, cursor_drawn_twice_leaves_the_screen_as_it_was) {
     }
 }
 
-// Expected cursor pixels: row marker, column marker and the cell's frame, counted from the
-// marker rules; each pixel is tested for inversion.
+// Expected cursor pixels, from the marker rules: the row marker, the column marker and the
+// cell's frame. Exactly these pixels are inverted.
 TEST_F(board_test, cursor_marks_the_row_the_column_and_the_cell) {
-    set_puzzle(10, 10, 2, 3);
-    compute_board_layout();  // clues left and below
-    draw_board();
-    std::vector<std::uint8_t> before = screen_copy();
-    toggle_cursor(2, 1);
-    auto flipped = [&](int x, int y) { return pixel(x, y) != was_lit(before, x, y); };
-    const int y0 = board_top + 5, y1 = y0 + 6;
-    const int x0 = board_left + 20, x1 = x0 + 10;
-    const int xb = board_left - 22;
-    int expected = 0;
-    for (int y = y0; y <= y1; ++y, ++expected) EXPECT_TRUE(flipped(xb, y)) << y;
-    for (int x = xb + 2; x < board_left; x += 2, expected += 2) {
-        EXPECT_TRUE(flipped(x, y0)) << x;
-        EXPECT_TRUE(flipped(x, y1)) << x;
+    for (int sides = 0; sides <= 1; ++sides) {  // left and below, then right and above
+        SCOPED_TRACE(sides);
+        set_puzzle(10, 10, 2, 3);
+        set_sides(sides, 1 - sides);
+        compute_board_layout();
+        draw_board();
+        std::vector<std::uint8_t> before = screen_copy();
+        toggle_cursor(2, 1);
+        std::vector<std::pair<int, int>> expected;
+        const int y0 = board_top + 5, y1 = y0 + 6;
+        const int x0 = board_left + 20, x1 = x0 + 10;
+        if (sides == 0) {
+            const int xb = board_left - 22;  // 10 x 2 slots + 2 left of the board
+            for (int y = y0; y <= y1; ++y) expected.push_back({xb, y});
+            for (int x = xb + 2; x < board_left; x += 2) {
+                expected.push_back({x, y0});
+                expected.push_back({x, y1});
+            }
+            const int yb = board_bottom + 19;  // 6 x 3 slots + 1 below the board
+            for (int x = x0; x <= x1; ++x) expected.push_back({x, yb});
+            for (int y = board_bottom; y <= board_bottom + 18; y += 2) {
+                expected.push_back({x0, y});
+                expected.push_back({x1, y});
+            }
+        } else {
+            const int xb = board_right + 24;  // 10 x 2 slots + 4 right of the board
+            for (int y = y0; y <= y1; ++y) expected.push_back({xb, y});
+            for (int x = board_right + 1; x < xb; x += 2) {
+                expected.push_back({x, y0});
+                expected.push_back({x, y1});
+            }
+            const int yb = board_top - 21;  // 6 x 3 slots + 3 above the board
+            for (int x = x0; x <= x1; ++x) expected.push_back({x, yb});
+            for (int y = yb + 1; y <= board_top - 2; y += 2) {
+                expected.push_back({x0, y});
+                expected.push_back({x1, y});
+            }
+        }
+        const int px = x0 + 1, py = board_top + 6;
+        for (int i = 0; i < 9; ++i) {
+            expected.push_back({px + i, py});
+            expected.push_back({px + i, py + 4});
+        }
+        for (int i = 1; i <= 3; ++i) {
+            expected.push_back({px, py + i});
+            expected.push_back({px + 8, py + i});
+        }
+        for (auto [x, y] : expected) EXPECT_NE(pixel(x, y), was_lit(before, x, y)) << x << "," << y;
+        EXPECT_EQ(changed_pixels(before), static_cast<int>(expected.size()));
     }
-    const int yb = board_bottom + 19;
-    for (int x = x0; x <= x1; ++x, ++expected) EXPECT_TRUE(flipped(x, yb)) << x;
-    for (int y = board_bottom; y <= board_bottom + 18; y += 2, expected += 2) {
-        EXPECT_TRUE(flipped(x0, y)) << y;
-        EXPECT_TRUE(flipped(x1, y)) << y;
-    }
-    const int px = x0 + 1, py = board_top + 6;
-    for (int i = 0; i < 9; ++i, expected += 2) {
-        EXPECT_TRUE(flipped(px + i, py));
-        EXPECT_TRUE(flipped(px + i, py + 4));
-    }
-    for (int i = 1; i <= 3; ++i, expected += 2) {
-        EXPECT_TRUE(flipped(px, py + i));
-        EXPECT_TRUE(flipped(px + 8, py + i));
-    }
-    EXPECT_EQ(changed_pixels(before), expected);
 }
 
 TEST_F(board_test, cursor_bars_beyond_the_screen_are_not_drawn) {
