@@ -224,13 +224,23 @@ TEST_F(cell_marking_test, the_help_panel_is_left_alone) {
     draw_board();
     draw_lower_panel();
     std::vector<std::uint8_t> before(video_memory, video_memory + video_memory_size);
-    toggle_fill(2, 3, count_solved_lines());
+    auto expect_panel_unchanged = [&] {
+        for (int y = 104; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                int offset = 0x2000 * (y % 2) + 80 * (y / 2) + x / 8;
+                ASSERT_EQ(video_memory[offset], before[offset]) << x << "," << y;
+            }
+    };
+    // Every cell, so that the picture blocks would fall on lit and dark pixels of the text.
+    int count = count_solved_lines();
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column) count = toggle_fill(column, row, count);
     EXPECT_TRUE(patch_lit(2, 3));
-    for (int y = 104; y < 200; ++y)
-        for (int x = 0; x < 200; ++x) {
-            int offset = 0x2000 * (y % 2) + 80 * (y / 2) + x / 8;
-            ASSERT_EQ(video_memory[offset], before[offset]) << x << "," << y;
-        }
+    expect_panel_unchanged();
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 5; ++column) count = mark_dot(column, row, count);
+    EXPECT_FALSE(patch_lit(2, 3));
+    expect_panel_unchanged();
 }
 
 TEST_F(cell_marking_test, cells_off_the_board_are_ignored) {
