@@ -93,7 +93,9 @@ TEST_F(prompt_test, set_video_mode_returns_the_previous_mode) {
     EXPECT_EQ(bios_get_video_mode(), 3);
     EXPECT_EQ(set_video_mode(0x106), 3);  // only the low byte is the mode
     EXPECT_EQ(bios_get_video_mode(), 6);
-    EXPECT_FALSE(pixel(10, 10));  // setting mode 6 cleared the screen
+    EXPECT_FALSE(pixel(10, 10));      // setting mode 6 cleared the screen
+    EXPECT_EQ(set_video_mode(0), 6);  // mode 0 is set too: only a negative mode is not
+    EXPECT_EQ(bios_get_video_mode(), 3);
 }
 
 TEST_F(prompt_test, text_cursor_lights_and_darkens_exactly_one_cell) {
@@ -194,11 +196,13 @@ TEST_F(prompt_test, any_key_with_character_code_thirteen_is_enter) {
 TEST_F(prompt_test, keys_without_a_character_and_control_codes_change_nothing) {
     std::strcpy(buffer, "x");
     press({"Up", "Down", "Left", "Right", "Home", "PgDn", "F1", "F8", "C-a"});
+    keys.keys.push_back(0x1A1B);    // Ctrl+[ : code 0x1B, not the Esc key
+    keys.keys.push_back(0x0C1F);    // Ctrl+- : code 0x1F, the last control code
     keys.keys.push_back(0x0E08);    // Backspace removes the default answer
     press({"Backspace", "Enter"});  // and once more with nothing left
     EXPECT_EQ(input_line(0, 11, buffer), 0x1C0D);
     EXPECT_STREQ(buffer, "");
-    EXPECT_EQ(cursor_columns(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(cursor_columns(), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}));
 }
 
 TEST_F(prompt_test, ctrl_h_is_backspace_and_ctrl_backspace_is_stored) {
