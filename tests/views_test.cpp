@@ -164,6 +164,13 @@ TEST_F(views_test, negative_picture_of_a_blank_board_is_fully_lit) {
     // Dotted cells count as blank.
     draw_picture_cell(1, 1, cell_dot);
     expect_picture_area(lit_rectangle);
+
+    // Only 1 means negative: any other value from a configuration file shows the normal picture.
+    negative = 2;
+    draw_lower_panel();
+    expect_picture_area([](int x, int y) {
+        return on_frame(x, y, 87, 114, 96, 123) || (in_range(x, 91, 92) && in_range(y, 118, 119));
+    });
 }
 
 TEST_F(views_test, picture_cell_replaces_its_block_in_the_normal_picture) {
