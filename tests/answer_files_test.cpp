@@ -259,6 +259,39 @@ TEST_F(completion, dots_vanish_one_by_one_and_the_puzzle_is_recorded) {
     EXPECT_EQ(puzzle_list[0].mark, ' ');
 }
 
+// Notes the board at every pause and whether the record is written by the time of the key.
+class order_front_end : public snapshot_front_end {
+  public:
+    std::string record_path;
+    std::vector<std::string> board_at_wait;
+    bool record_before_key = false;
+    void wait(std::uint32_t microseconds) override {
+        board_at_wait.emplace_back(board_cells, board_cells + 3);
+        board_at_wait.back() +=
+            std::string(board_cells + board_stride, board_cells + board_stride + 3);
+        for (char& cell : board_at_wait.back()) cell = static_cast<char>('0' + cell);
+        snapshot_front_end::wait(microseconds);
+    }
+    std::optional<std::uint16_t> next_key() override {
+        record_before_key = std::filesystem::exists(record_path);
+        return snapshot_front_end::next_key();
+    }
+};
+
+TEST_F(completion, dots_go_in_reading_order_before_the_record_and_the_key) {
+    order_front_end ordered;
+    ordered.record_path = machine.root + "/TAVIK.FIN";
+    install_front_end(&ordered);
+    set_board(3, 2, {"121", "112"});
+    ordered.keys.push_back(key_code("a"));
+    congratulate();
+    // Each dot is blank at its pause: row 0 left to right, then row 1.
+    EXPECT_EQ(ordered.board_at_wait,
+              (std::vector<std::string>{"021112", "020112", "020012", "020002"}));
+    EXPECT_TRUE(ordered.record_before_key);
+    install_front_end(&front);
+}
+
 TEST_F(completion, board_without_dots_is_announced_at_once) {
     set_board(3, 3, {"222", "000", "202"});
     front.keys.push_back(key_code("a"));
