@@ -78,6 +78,19 @@ TEST_F(options_test, asks_the_four_questions_on_the_prompt_lines) {
         EXPECT_EQ(screen_text_row(row).substr(0, 25), std::string(25, ' '));
 }
 
+TEST_F(options_test, two_line_questions_take_their_answer_below_the_choices) {
+    answer({"r", "d", "b", "t"});
+    // Key waits: r, Enter, d, Enter, b, Enter, t, Enter; each snapshot shows rows 10 to 12.
+    ASSERT_EQ(front.prompt_at_key.size(), 8u);
+    EXPECT_EQ(front.prompt_at_key[1][1].substr(0, 1), "r");
+    EXPECT_EQ(front.prompt_at_key[3][1].substr(0, 1), "d");
+    for (int key : {5, 7}) {
+        const auto& rows = front.prompt_at_key[key];
+        EXPECT_EQ(rows[1].substr(0, 5), key == 5 ? "A=1:1" : "Filen") << key;
+        EXPECT_EQ(rows[2].substr(0, 1), key == 5 ? "b" : "t") << key;
+    }
+}
+
 TEST_F(options_test, answers_select_settings) {
     struct dialog_case {
         std::vector<std::string> answers;
