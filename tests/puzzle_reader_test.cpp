@@ -477,9 +477,11 @@ TEST_F(puzzle_reader, grid_column_numbers_end_where_they_should) {
     EXPECT_EQ(col_clue_slots, 20);
     EXPECT_EQ(col_list(0).size(), 20u);
 
-    // A last column line without a line end is not used.
+    // A last column line without a line end is not used, nor is such a grid line.
     ASSERT_EQ(load("U.TXT", "[3x3]\r\n" + square + "1\r\n 1 1 1\r\n 2 2 2"), 0);
     expect_columns({{1}, {1}, {1}});
+    ASSERT_EQ(load("V.TXT", "[3x3]\r\n" + square + "1\r\n" + square + "2"), 0);
+    expect_rows({{1}, {}, {}});
 }
 
 TEST_F(puzzle_reader, grid_thirty_grid_lines_fit_and_thirty_one_are_too_large) {
