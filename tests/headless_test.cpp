@@ -73,7 +73,10 @@ TEST_F(headless_test, bad_scripts_name_the_token_and_its_line) {
         {"Esc\nshot=screen.gif", "line 2: unknown key script token \"shot=screen.gif\""},
         {"text=", "line 1: unknown key script token \"text=\""},
         {"\n\n\"open", "line 3: quoted text without its closing \""},
-        {"Esc\n\"two\nlines\"", "line 2: a quoted text cannot hold a line end"},
+        {"Esc \"open text", "line 1: quoted text without its closing \" in \"open text"},
+        {"Esc\n\"two\nlines\"",
+         "line 2: a quoted text cannot hold a line end or tab (use Enter or "
+         "Tab) in \"two"},
     };
     for (const case_& c : cases) {
         std::string error;

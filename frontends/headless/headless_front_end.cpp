@@ -93,6 +93,9 @@ class script_parser {
     // "text" types each of its characters; \" and \\ stand for the quote and the backslash.
     bool read_quoted(std::vector<script_step>* steps, std::string* error) {
         int start_line = line_;
+        std::size_t start = at_;
+        // The text as written so far, to name it in a complaint.
+        auto token = [this, start] { return " in " + text_.substr(start, at_ - start); };
         ++at_;
         while (at_ < text_.size() && text_[at_] != '"') {
             char c = text_[at_];
@@ -103,7 +106,7 @@ class script_parser {
             // The line end belongs to the line that the text starts on.
             if (c == '\n' || c == '\r' || c == '\t') {
                 *error = where(start_line) +
-                         "a quoted text cannot hold a line end or tab (use Enter or Tab)";
+                         "a quoted text cannot hold a line end or tab (use Enter or Tab)" + token();
                 return false;
             }
             steps->push_back(
@@ -111,7 +114,7 @@ class script_parser {
             ++at_;
         }
         if (at_ >= text_.size()) {
-            *error = where(start_line) + "quoted text without its closing \"";
+            *error = where(start_line) + "quoted text without its closing \"" + token();
             return false;
         }
         ++at_;
