@@ -250,6 +250,12 @@ TEST_F(board_test, solid_fifth_line_segment_darkens_beside_a_filled_cell) {
     for (int x = board_left + 1; x <= board_left + 9; ++x) EXPECT_TRUE(pixel(x, line_y)) << x;
     draw_cell(0, 4, cell_filled);  // the cell above does not own it
     for (int x = board_left + 1; x <= board_left + 9; ++x) EXPECT_TRUE(pixel(x, line_y)) << x;
+
+    // Column 0 and row 0 are no positive multiples of 5: the borders stay lit beside them.
+    draw_cell(0, 0, cell_filled);
+    for (int y = board_top; y <= board_top + 4; ++y) EXPECT_TRUE(pixel(board_left, y)) << y;
+    for (int x = board_left + 1; x <= board_left + 9; ++x)
+        EXPECT_TRUE(pixel(x, board_top - 1)) << x;
 }
 
 // Glyph rows as the digit table gives them: six pixels plus the seventh from pad bit 0x02
@@ -270,6 +276,21 @@ const std::uint8_t narrow_1[5] = {0x20, 0x20, 0x20, 0x20, 0x20};
 const std::uint8_t narrow_2[5] = {0xE0, 0x20, 0xE0, 0x80, 0xE0};
 const std::uint8_t narrow_3[5] = {0xE0, 0x20, 0xE0, 0x20, 0xE0};
 const std::uint8_t narrow_5[5] = {0xE0, 0x80, 0xE0, 0x20, 0xE0};
+
+TEST_F(board_test, every_row_and_every_column_gets_its_clues) {
+    set_puzzle(12, 11, 1, 1);  // one clue of value 1 on every line
+    set_sides(0, 1);
+    compute_board_layout();
+    draw_board();
+    for (int row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        expect_glyph(board_left - 9, board_top + 6 * row, glyph_1, false);
+    }
+    for (int column = 0; column < 11; ++column) {
+        SCOPED_TRACE(column);
+        expect_glyph(board_left + 10 * column + 2, board_bottom + 1, glyph_1, false);
+    }
+}
 
 TEST_F(board_test, row_clues_end_flush_against_the_board_or_start_beside_it) {
     for (int side = 0; side <= 1; ++side) {
