@@ -13,10 +13,11 @@ fail() {
 work=$(mktemp -d /tmp/tavik-signal.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# Fill a cell, wander far longer than the test waits, blank the cell again, quit. A run that is
-# cut short keeps the filled cell; one that is not ends with a blank board.
+# Fill a cell, note that the game is playing, wander far longer than the test waits, blank the
+# cell again, quit. A run that is cut short keeps the filled cell; one that is not ends with a
+# blank board.
 {
-    echo Space
+    echo 'Space shot=playing.pbm'
     awk 'BEGIN { for (i = 0; i < 100000; i++) print "Right Left Right Left Right Left Right Left Right Left" }'
     echo Space Q
 } >"$work/keys.txt"
@@ -27,7 +28,12 @@ for signal in TERM HUP; do
     cp "$source_dir/puzzles/HOUSE.PZQ" "$game/"
     (cd "$game" && exec "$tavik" --headless --keys="$work/keys.txt" HOUSE.PZQ) &
     pid=$!
-    sleep 0.2
+    for ((i = 0; i < 300; i++)); do
+        [ -e "$game/playing.pbm" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -e "$game/playing.pbm" ] || fail "the game did not start playing"
     kill -0 "$pid" 2>/dev/null || fail "the run ended before SIG$signal was sent"
     kill -"$signal" "$pid"
     status=0
