@@ -83,5 +83,7 @@ int dos_read_line(char* buffer, int size) {
     if (length > static_cast<std::size_t>(size - 1)) length = static_cast<std::size_t>(size - 1);
     std::memcpy(buffer, line->data(), length);
     buffer[length] = '\0';
+    // The console ends the typed line as DOS does, so what is printed next starts a new line.
+    console_write("\n");
     return static_cast<int>(length);
 }

@@ -203,6 +203,18 @@ TEST_F(keyboard_test, read_line_keeps_at_most_size_minus_one_bytes_and_no_line_e
     EXPECT_EQ(machine.front.presents, 5);
 }
 
+TEST_F(keyboard_test, a_line_read_ends_its_console_line) {
+    bios_set_video_mode(3);
+    bios_set_cursor(7, 4);
+    machine.front.lines.push_back("   ");
+    char buffer[16];
+    dos_read_line(buffer, sizeof buffer);
+    int column = -1, row = -1;
+    bios_get_cursor(&column, &row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 5);
+}
+
 TEST_F(keyboard_test, read_line_at_the_end_of_the_session_throws_once) {
     char buffer[8] = "x";
     EXPECT_THROW(dos_read_line(buffer, sizeof buffer), shutdown_request);
