@@ -30,17 +30,8 @@ std::string fixture(const std::string& name) {
     return bytes.str();
 }
 
-class puzzle_reader : public ::testing::Test {
+class puzzle_reader : public puzzle_file_test {
   protected:
-    test_machine machine;
-    box_front_end front;
-    char name[name_size] = {};
-
-    void SetUp() override {
-        install_front_end(&front);
-        bios_set_video_mode(6);
-    }
-
     // Loads bytes saved under file_name; a message box expected on the way gets an Enter key.
     int load(const std::string& file_name, const std::string& bytes,
              const char* expected_box = nullptr) {

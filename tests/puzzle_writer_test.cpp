@@ -49,17 +49,8 @@ void set_model(const puzzle& p) {
     rotate_flag = static_cast<std::int16_t>(p.rotate);
 }
 
-class puzzle_writer : public ::testing::Test {
+class puzzle_writer : public puzzle_file_test {
   protected:
-    test_machine machine;
-    box_front_end front;
-    char name[name_size] = {};
-
-    void SetUp() override {
-        install_front_end(&front);
-        bios_set_video_mode(6);
-    }
-
     void write(const char* file_name) {
         copy_text(name, file_name, name_size);
         write_puzzle(name);

@@ -1,10 +1,14 @@
 // Helpers of the puzzle file tests: clue lists as vectors, message boxes as text.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/puzzle_model.h"
+#include "platform/machine.h"
 #include "tests/support/test_machine.h"
 
 using list = std::vector<int>;
@@ -24,4 +28,17 @@ class box_front_end : public test_front_end {
   public:
     std::vector<std::string> boxes;
     std::optional<std::uint16_t> next_key() override;
+};
+
+// A fresh machine in graphics mode whose message boxes are noted, and a name buffer.
+class puzzle_file_test : public ::testing::Test {
+  protected:
+    test_machine machine;
+    box_front_end front;
+    char name[name_size] = {};
+
+    void SetUp() override {
+        install_front_end(&front);
+        bios_set_video_mode(6);
+    }
 };
