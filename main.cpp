@@ -91,6 +91,8 @@ std::string read_option(std::string_view argument, host_options* options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else, so that no signal finds the game without its orderly end.
+    machine_catch_end_signals();
     host_options options;
     // The game ignores every argument that begins with "--", so they are all the host's.
     std::vector<char*> game_arguments{argv[0]};

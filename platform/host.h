@@ -30,3 +30,14 @@ std::string machine_host_path(const char* dos_name);
 
 // Bells rung since the last reset (the headless front end counts them).
 int machine_bell_count();
+
+// SIGINT, SIGQUIT, SIGTERM and SIGHUP end the session in order. main calls this before anything
+// else, so that no signal can kill the game between its start and its first file; each signal
+// is only noted here (a hang-up ignored under nohup stays ignored). The front ends look at the
+// note before each key and end the session when it is set.
+void machine_catch_end_signals();
+// The number of the last such signal, 0 while none arrived.
+int machine_end_signal();
+// Becomes readable when such a signal arrives (for a front end that sleeps in poll); -1 when
+// there is none.
+int machine_end_signal_descriptor();

@@ -6,12 +6,12 @@
 #include <png.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
 
@@ -206,33 +206,16 @@ bool read_whole_file(const std::string& file, std::string* text) {
     return !failed;
 }
 
-// SIGTERM and SIGHUP end a scripted run in order, as a closed window does: the game is told at
-// its next wait for a key.
-volatile std::sig_atomic_t end_requested = 0;
-
-void request_end(int) {
-    end_requested = 1;
-}
-
 class headless_front_end : public front_end {
   public:
-    headless_front_end(std::vector<script_step> steps, struct sigaction previous_terminate,
-                       struct sigaction previous_hangup)
-        : steps_(std::move(steps)),
-          previous_terminate_(previous_terminate),
-          previous_hangup_(previous_hangup) {}
-    ~headless_front_end() override {
-        sigaction(SIGTERM, &previous_terminate_, nullptr);
-        sigaction(SIGHUP, &previous_hangup_, nullptr);
-    }
-    headless_front_end(const headless_front_end&) = delete;
-    headless_front_end& operator=(const headless_front_end&) = delete;
+    explicit headless_front_end(std::vector<script_step> steps) : steps_(std::move(steps)) {}
 
     void present(screen_picture) override {}
 
     std::optional<std::uint16_t> next_key() override {
         take_pictures();
-        if (end_requested || next_ >= steps_.size()) return std::nullopt;
+        // A signal ends the run in order, as a closed window does.
+        if (machine_end_signal() != 0 || next_ >= steps_.size()) return std::nullopt;
         return steps_[next_++].code;
     }
 
@@ -292,26 +275,13 @@ class headless_front_end : public front_end {
 
     std::vector<script_step> steps_;
     std::size_t next_ = 0;
-    struct sigaction previous_terminate_;
-    struct sigaction previous_hangup_;
 };
 
 }  // namespace
 
 std::unique_ptr<front_end> make_headless_front_end(const std::string& keys_file,
                                                    std::string* error) {
-    // From here on a signal ends the run in order, also while a long script is being read.
-    end_requested = 0;
-    struct sigaction action {};
-    action.sa_handler = request_end;
-    sigemptyset(&action.sa_mask);
-    struct sigaction previous_terminate {};
-    struct sigaction previous_hangup {};
-    sigaction(SIGTERM, &action, &previous_terminate);
-    sigaction(SIGHUP, &action, &previous_hangup);
     auto give_up = [&](const std::string& complaint) -> std::unique_ptr<front_end> {
-        sigaction(SIGTERM, &previous_terminate, nullptr);
-        sigaction(SIGHUP, &previous_hangup, nullptr);
         if (error != nullptr) *error = complaint;
         return nullptr;
     };
@@ -327,6 +297,5 @@ std::unique_ptr<front_end> make_headless_front_end(const std::string& keys_file,
     std::string complaint;
     script_parser parser(text, name);
     if (!parser.parse(&steps, &complaint)) return give_up(complaint);
-    return std::make_unique<headless_front_end>(std::move(steps), previous_terminate,
-                                                previous_hangup);
+    return std::make_unique<headless_front_end>(std::move(steps));
 }

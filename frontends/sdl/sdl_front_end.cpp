@@ -16,6 +16,7 @@
 #include "frontends/sdl/screen_layout.h"
 #include "frontends/sdl/shift_jis.h"
 #include "frontends/sdl/usb_keys.h"
+#include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
 
@@ -29,34 +30,51 @@ bool is_shift_jis_lead_byte(unsigned char byte) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Signals. SDL turns SIGTERM and SIGINT into a quit event; SIGHUP is passed on to the main
-// thread as SIGTERM, so SDL's handler runs there and interrupts its wait for events.
+// Signals. Until the window is open the machine notes them (the first key wait then ends the
+// session); from then on SDL turns SIGTERM and SIGINT into a quit event, and SIGHUP and SIGQUIT
+// are passed on to the main thread as SIGTERM, so SDL's handler runs there and interrupts its
+// wait for events.
 
 pthread_t main_thread;
-struct sigaction previous_hangup_action;
-bool hangup_handler_installed = false;
+constexpr int forwarded_signals[] = {SIGHUP, SIGQUIT};
+struct sigaction previous_forwarded_actions[2];
+bool forwarding_installed = false;
 
-void forward_hangup(int) {
+void forward_as_terminate(int) {
     pthread_kill(main_thread, SIGTERM);
 }
 
-void install_hangup_handler() {
-    struct sigaction current;
-    sigaction(SIGHUP, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) return;  // started under nohup: leave it so
+// SDL installs its handlers only where none is set.
+void let_sdl_handle_quit_signals() {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGINT, &default_action, nullptr);
+    sigaction(SIGTERM, &default_action, nullptr);
+}
+
+void install_forwarding_handlers() {
     struct sigaction term;
     sigaction(SIGTERM, nullptr, &term);
     if (term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;  // SDL has none
     struct sigaction action {};
-    action.sa_handler = forward_hangup;
+    action.sa_handler = forward_as_terminate;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGHUP, &action, &previous_hangup_action);
-    hangup_handler_installed = true;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction current;
+        sigaction(forwarded_signals[i], nullptr, &current);
+        previous_forwarded_actions[i] = current;
+        if (forwarded_signals[i] == SIGHUP && current.sa_handler == SIG_IGN) continue;  // nohup
+        sigaction(forwarded_signals[i], &action, nullptr);
+    }
+    forwarding_installed = true;
 }
 
-void remove_hangup_handler() {
-    if (hangup_handler_installed) sigaction(SIGHUP, &previous_hangup_action, nullptr);
-    hangup_handler_installed = false;
+void remove_forwarding_handlers() {
+    if (!forwarding_installed) return;
+    for (int i = 0; i < 2; ++i)
+        sigaction(forwarded_signals[i], &previous_forwarded_actions[i], nullptr);
+    forwarding_installed = false;
 }
 
 // Threads that libraries start (X, audio) inherit the signal mask of the thread that starts
@@ -70,6 +88,7 @@ class quit_signals_blocked {
         sigaddset(&blocked, SIGHUP);
         sigaddset(&blocked, SIGTERM);
         sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGQUIT);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
     }
     ~quit_signals_blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -153,7 +172,7 @@ class sdl_front_end final : public front_end {
 };
 
 sdl_front_end::~sdl_front_end() {
-    remove_hangup_handler();
+    remove_forwarding_handlers();
     if (bell_timer_) SDL_RemoveTimer(bell_timer_);
     if (audio_device_) SDL_CloseAudioDevice(audio_device_);
     if (texture_) SDL_DestroyTexture(texture_);
@@ -184,10 +203,11 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     }
     {
         quit_signals_blocked during_start;
+        let_sdl_handle_quit_signals();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
             return fail("SDL_Init");
+        install_forwarding_handlers();
     }
-    install_hangup_handler();
     bell_timer_event = SDL_RegisterEvents(1);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
@@ -360,6 +380,8 @@ void sdl_front_end::handle(const SDL_Event& event) {
 
 // Sleeps in SDL's event wait until there is a key; false once the session is over.
 bool sdl_front_end::wait_for_keys() {
+    // A signal that came before the window was open.
+    if (machine_end_signal() != 0) session_over_ = true;
     while (keys_.empty() && !session_over_) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) {
