@@ -68,7 +68,7 @@ std::optional<std::string> usable_directory(const std::string& path, const std::
                                             std::string* error) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
-        *error = what + ": " + std::strerror(errno);
+        *error = what + ": " + (errno == ENOENT ? "no such directory" : std::strerror(errno));
         return std::nullopt;
     }
     if (!S_ISDIR(info.st_mode)) {
@@ -77,7 +77,7 @@ std::optional<std::string> usable_directory(const std::string& path, const std::
     }
     std::optional<std::string> resolved = real_path(path);
     if (!resolved || !can_read_directory(*resolved)) {
-        *error = what + ": cannot read the directory";
+        *error = what + ": cannot read the directory" + (what == path ? "" : " " + path);
         return std::nullopt;
     }
     return resolved;

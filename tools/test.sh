@@ -6,6 +6,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$top/tools/install-deps.sh"
 
+# The tests read and write only their own temporary directories: the player's home and data
+# folders are fresh ones for the whole run.
+sandbox=$(mktemp -d /tmp/tavik-test-home.XXXXXX)
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/cache" "$sandbox/config" "$sandbox/pictures"
+export HOME=$sandbox/home XDG_DATA_HOME=$sandbox/data XDG_CACHE_HOME=$sandbox/cache
+export XDG_CONFIG_HOME=$sandbox/config XDG_PICTURES_DIR=$sandbox/pictures
+
 echo "== build and test"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
@@ -21,5 +29,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 if [ -f "$top/tests/fuzz/run_fuzzers.sh" ]; then
     echo "== fuzzing"
     bash "$top/tests/fuzz/run_fuzzers.sh"
+fi
+# Nothing may have been written into the bundled puzzles.
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    changed=$(git -C "$top" status --porcelain --ignored -- puzzles)
+    if [ -n "$changed" ]; then
+        echo "the tests changed puzzles/:" >&2
+        echo "$changed" >&2
+        exit 1
+    fi
 fi
 echo "== all tests passed"
