@@ -167,4 +167,26 @@ done
 diff "$work/stage-before.txt" "$work/stage-after.txt" >/dev/null ||
     fail "the installed tree changed: $(diff "$work/stage-before.txt" "$work/stage-after.txt")"
 
+# The smallest puzzle is the one with the fewest cells as the game reads it; of equal ones, the
+# name that sorts first; a file the game cannot read is passed over. Bundled here: a copy of
+# HOUSE (5 x 5) under a name before it, and a grid-form file without its size before both.
+cp "$source_dir/puzzles/HOUSE.PZQ" "$prefix/share/games/tavik/puzzles/HOME.PZQ"
+printf 'not a puzzle\r\n' >"$prefix/share/games/tavik/puzzles/A.TXT"
+mkdir -p "$work/data2"
+(cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$work/data2 XDG_CACHE_HOME=$work/cache \
+    XDG_CONFIG_HOME=$work/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    exec "$prefix/games/tavik" --scale=1 >"$work/window.out" 2>"$work/window.err") &
+game_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
+    fail "no window appeared for the second folder: $(cat "$work/window.err")"
+for ((i = 0; i < 100; i++)); do
+    [ -s "$work/data2/tavik/TAVIK.ENV" ] && break
+    sleep 0.1
+done
+printf 'file=HOME.PZQ\r\n' | cmp -s - "$work/data2/tavik/TAVIK.ENV" ||
+    fail "of equal puzzles the first name is not chosen: $(cat "$work/data2/tavik/TAVIK.ENV")"
+kill -TERM "$game_pid"
+wait "$game_pid" || fail "the second window run did not end in order"
+game_pid=
+
 echo "install test: passed (${#puzzles[@]} puzzles, ${#icon_sizes[@]} icons, first start in a window)"
