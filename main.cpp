@@ -24,7 +24,7 @@ constexpr const char* help_text =
     "                    a host path (pz/CAT.PZQ, /home/me/pz) starts the game in that\n"
     "                    directory\n"
     "  -H, -?, ?         start with the command help panel (-H0: the picture)\n"
-    "  -Xn, -Yn          kanji glyph width and height in dots (12 to 16)\n"
+    "  -Xn, -Yn          ask for kanji glyphs n dots wide and high\n"
     "  -F                use the kanji font without looking for its driver\n"
     "Host options (each one argument; the game never sees them):\n"
     "  --folder=DIR      play in the host directory DIR\n"

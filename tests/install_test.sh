@@ -93,13 +93,20 @@ start_xvfb
 # Everything the game could write to: the start directory, a home, the XDG folders.
 mkdir -p "$work/start" "$work/home" "$work/data" "$work/cache" "$work/config"
 (cd "$stage" && find . -printf '%p %s %T@\n' | sort) >"$work/stage-before.txt"
+# Starts the installed game in a window from the empty start directory, with DATA as
+# XDG_DATA_HOME, and waits for its window. (Under AddressSanitizer the leak check belongs to the
+# headless runs: SDL unloads the X libraries before it.)
+start_installed_window() {
+    local data=$1
+    (cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$data XDG_CACHE_HOME=$work/cache \
+        XDG_CONFIG_HOME=$work/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        exec "$prefix/games/tavik" --scale=2 >"$work/window.out" 2>"$work/window.err") &
+    game_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
+        fail "no window appeared: $(cat "$work/window.err")"
+}
 folder=$work/data/tavik
-(cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache \
-    XDG_CONFIG_HOME=$work/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec "$prefix/games/tavik" --scale=2 >"$work/window.out" 2>"$work/window.err") &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
-    fail "no window appeared: $(cat "$work/window.err")"
+start_installed_window "$work/data"
 
 # Made and seeded: every bundled puzzle, and settings that open the smallest, HOUSE (5 x 5).
 # The folder is made once the window is there; the settings are its last file.
@@ -173,12 +180,7 @@ diff "$work/stage-before.txt" "$work/stage-after.txt" >/dev/null ||
 cp "$source_dir/puzzles/HOUSE.PZQ" "$prefix/share/games/tavik/puzzles/HOME.PZQ"
 printf 'not a puzzle\r\n' >"$prefix/share/games/tavik/puzzles/A.TXT"
 mkdir -p "$work/data2"
-(cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$work/data2 XDG_CACHE_HOME=$work/cache \
-    XDG_CONFIG_HOME=$work/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    exec "$prefix/games/tavik" --scale=1 >"$work/window.out" 2>"$work/window.err") &
-game_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
-    fail "no window appeared for the second folder: $(cat "$work/window.err")"
+start_installed_window "$work/data2"
 for ((i = 0; i < 100; i++)); do
     [ -s "$work/data2/tavik/TAVIK.ENV" ] && break
     sleep 0.1

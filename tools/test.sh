@@ -14,6 +14,19 @@ mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/cache" "$sandbox/config" "$sa
 export HOME=$sandbox/home XDG_DATA_HOME=$sandbox/data XDG_CACHE_HOME=$sandbox/cache
 export XDG_CONFIG_HOME=$sandbox/config XDG_PICTURES_DIR=$sandbox/pictures
 
+# The tests never write into the bundled puzzles (checked again at the end); files left there
+# by an earlier game would be mistaken for the tests' own.
+puzzles_as_committed() {
+    git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+    local changed
+    changed=$(git -C "$top" status --porcelain --ignored -- puzzles)
+    [ -z "$changed" ] && return 0
+    echo "$1" >&2
+    echo "$changed" >&2
+    return 1
+}
+puzzles_as_committed "puzzles/ holds files that are not committed; remove them first:"
+
 echo "== build and test"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
@@ -30,13 +43,5 @@ if [ -f "$top/tests/fuzz/run_fuzzers.sh" ]; then
     echo "== fuzzing"
     bash "$top/tests/fuzz/run_fuzzers.sh"
 fi
-# Nothing may have been written into the bundled puzzles.
-if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    changed=$(git -C "$top" status --porcelain --ignored -- puzzles)
-    if [ -n "$changed" ]; then
-        echo "the tests changed puzzles/:" >&2
-        echo "$changed" >&2
-        exit 1
-    fi
-fi
+puzzles_as_committed "the tests changed puzzles/:"
 echo "== all tests passed"

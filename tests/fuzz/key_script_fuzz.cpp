@@ -61,9 +61,9 @@ model_result model(const std::string& text, const std::string& name) {
                         line, "a quoted text cannot hold a line end or tab (use Enter or Tab) in " +
                                   quoted_for_complaint(text.substr(start, at - start)));
                 }
-                result.steps.push_back(
-                    {key_script_step::key, key_script_typed_code(static_cast<unsigned char>(c)),
-                     {}});
+                result.steps.push_back({key_script_step::key,
+                                        key_script_typed_code(static_cast<unsigned char>(c)),
+                                        {}});
                 ++at;
             }
             ++at;
