@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Key scripts are read as they are played: a 1 GB script runs in a few megabytes, a piped script
+# Key scripts are read as they are played: a 1 GB script runs in under 20 MB, a piped script
 # that waits for more keys still ends in order on SIGINT and SIGQUIT, and a bad token is
 # reported before the game starts when the script is a file, or where it stands in a pipe.
 # Usage: key_script_stream_test.sh TAVIK_BINARY SOURCE_DIR
@@ -37,26 +37,30 @@ run_measured() {
     peak=$(tail -n 1 "$work/peak.txt")
 }
 
-# The memory bound: 20 MB; a build under AddressSanitizer, whose own memory is large, may use
-# 10 MB more than it needs for a script of one key.
+# The memory bound: 20 MB for 1 GB of script. A build under AddressSanitizer has large memory
+# of its own and reads a script some thirty times slower: it reads 100 MB, and may use 10 MB
+# more than it needs for a script of one key.
 limit=20480
+lines=16666667
 if ldd "$tavik" 2>/dev/null | grep -q libasan; then
     fresh_game
     run_measured < <(printf 'Esc\n')
     limit=$((peak + 10240))
+    lines=1666667
 fi
 
-# 1 GB of Space keys, typed into the editor's hint line in text mode (past its 99 bytes each
-# key only rings the bell), so that the run is about reading the script.
+# Lines of Space keys (60 bytes a line), typed into the editor's hint line in text mode (past its
+# 99 bytes each key only rings the bell), so that the run is about reading the script.
 fresh_game
 run_measured < <(
     printf 'E "n" Enter "5" Enter "5" Enter text=%s\n' "$work/hint.txt"
-    spaces 16666667
+    spaces "$lines"
 )
 grep -aq 'Hint?' "$work/hint.txt" || fail "the Space keys did not reach the hint line"
-[ -f "$work/game/TAVIK.ENV" ] || fail "the 1 GB run did not end in order"
-[ "$peak" -lt "$limit" ] || fail "a 1 GB script took $peak kB at its peak (limit $limit kB)"
-echo "1 GB script: peak $peak kB"
+[ -f "$work/game/TAVIK.ENV" ] || fail "the long run did not end in order"
+megabytes=$((lines * 60 / 1000000))
+[ "$peak" -lt "$limit" ] || fail "a $megabytes MB script took $peak kB at its peak (limit $limit kB)"
+echo "$megabytes MB script: peak $peak kB"
 
 # A bad token at the end of a 20 MB file is found before the game starts, in little memory.
 fresh_game

@@ -85,16 +85,26 @@ key_script_reader::outcome key_script_reader::fail(std::uint64_t line, const std
     return stop(outcome::bad_script);
 }
 
+// The scans below look at a whole block at a time: scripts are long, and most of them is
+// repeated key names and blanks.
 bool key_script_reader::skip_space_and_comments() {
-    for (int c; (c = peek()) >= 0;) {
-        if (c == '\n') ++line_;
-        if (is_space(c)) {
-            advance();
-        } else if (c == '#') {
-            while ((c = peek()) >= 0 && c != '\n') advance();
-        } else {
-            return true;
+    bool in_comment = false;
+    while (peek() >= 0) {
+        const char* start = block_.data() + at_;
+        const char* end = block_.data() + filled_;
+        const char* at = start;
+        for (; at < end; ++at) {
+            if (*at == '\n') {
+                ++line_;
+                in_comment = false;
+            } else if (*at == '#') {
+                in_comment = true;
+            } else if (!in_comment && !is_space(static_cast<unsigned char>(*at))) {
+                break;
+            }
         }
+        at_ += static_cast<std::size_t>(at - start);
+        if (at < end) return true;
     }
     return false;
 }
@@ -125,18 +135,30 @@ key_script_reader::outcome key_script_reader::read_token(key_script_step* step) 
     std::uint64_t token_line = line_;
     std::string token;
     bool too_long = false;
-    for (int c; (c = peek()) >= 0 && !is_space(c) && c != '#'; advance()) {
-        if (token.size() < longest_token) {
-            token += static_cast<char>(c);
-        } else {
-            too_long = true;
-        }
+    while (peek() >= 0) {
+        const char* start = block_.data() + at_;
+        const char* end = block_.data() + filled_;
+        const char* at = start;
+        while (at < end && !is_space(static_cast<unsigned char>(*at)) && *at != '#') ++at;
+        std::size_t length = static_cast<std::size_t>(at - start);
+        std::size_t room = longest_token - token.size();
+        token.append(start, std::min(length, room));
+        too_long = too_long || length > room;
+        at_ += length;
+        if (at < end) break;
     }
     if (stopped_ != outcome::step) return stopped_;
+    // A script mostly repeats a few keys; the last one is remembered.
+    if (!too_long && token == last_token_) {
+        *step = last_step_;
+        return outcome::step;
+    }
     if (too_long || !key_script_token_step(token, step)) {
         return fail(token_line,
                     "unknown key script token \"" + token + (too_long ? "...\"" : "\""));
     }
+    last_token_ = std::move(token);
+    last_step_ = *step;
     return outcome::step;
 }
 

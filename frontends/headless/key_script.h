@@ -65,6 +65,8 @@ class key_script_reader {
     std::uint64_t quote_line_ = 0;
     std::string quote_start_;
     std::string complaint_;
+    std::string last_token_;  // empty: none yet (no token is empty)
+    key_script_step last_step_;
 };
 
 // The step a token stands for; false when the token is not understood.
