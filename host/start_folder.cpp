@@ -205,7 +205,7 @@ std::optional<start_folder_choice> choose_start_folder(const std::string& folder
 
 std::string player_folder_path() {
     const char* data_home = std::getenv("XDG_DATA_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG_DATA_HOME counts only as an absolute path; a relative one is ignored.
     if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/tavik";
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') return {};
