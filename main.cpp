@@ -11,6 +11,7 @@
 #include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
 #include "frontends/sdl/sdl_front_end.h"
+#include "host/start_folder.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 
@@ -18,7 +19,15 @@ namespace {
 
 constexpr const char* help_text =
     "Usage: tavik [host options] [puzzle file] [game switches]\n"
+    "Game switches (as on DOS; the case of the letter does not matter):\n"
+    "  NAME              the puzzle to open (\".PZQ\" is added when it has no \".\");\n"
+    "                    a host path (pz/CAT.PZQ, /home/me/pz) starts the game in that\n"
+    "                    directory\n"
+    "  -H, -?, ?         start with the command help panel (-H0: the picture)\n"
+    "  -Xn, -Yn          ask for kanji glyphs n dots wide and high\n"
+    "  -F                use the kanji font without looking for its driver\n"
     "Host options (each one argument; the game never sees them):\n"
+    "  --folder=DIR      play in the host directory DIR\n"
     "  --headless        run without a window, keys from a script (--keys=)\n"
     "  --keys=FILE       the key script for --headless; - reads standard input\n"
     "  --drive=X:DIR     make host directory DIR the DOS drive X: (repeatable)\n"
@@ -26,7 +35,10 @@ constexpr const char* help_text =
     "  --scale=N         window scale 1 to 16 (default: fit the display)\n"
     "  --fullscreen      start in full screen (Alt+Enter toggles)\n"
     "  --help            print this and exit\n"
-    "  --version         print the version and exit\n";
+    "  --version         print the version and exit\n"
+    "Without --folder= or a host path, a window plays in the working directory when it holds\n"
+    "TAVIK.ENV or a .PZQ file, otherwise in $XDG_DATA_HOME/tavik; a headless run plays in the\n"
+    "working directory. The keys, the files and the key scripts are in the manual: man 6 tavik.\n";
 
 struct host_options {
     bool headless = false;
@@ -34,6 +46,7 @@ struct host_options {
     std::vector<std::pair<char, std::string>> drives;
     std::string font_dir;
     bool font_dir_given = false;
+    std::string folder;
     int scale = 0;
     bool fullscreen = false;
     bool help = false;
@@ -70,6 +83,9 @@ std::string read_option(std::string_view argument, host_options* options) {
             return "bad drive mapping " + std::string(argument) + " (use --drive=X:DIR)";
         }
         options->drives.emplace_back(letter, std::string(drive->substr(2)));
+    } else if (auto folder = value_of("--folder=")) {
+        if (folder->empty()) return "--folder= needs a directory";
+        options->folder = std::string(*folder);
     } else if (auto directory = value_of("--font-dir=")) {
         if (directory->empty()) return "--font-dir= needs a directory";
         options->font_dir = std::string(*directory);
@@ -88,6 +104,26 @@ std::string read_option(std::string_view argument, host_options* options) {
     return "";
 }
 
+// The machine at power-on with the drives and the font directory of the host options.
+bool set_up_machine(const host_options& options, std::string* error) {
+    machine_reset();
+    for (const auto& [letter, directory] : options.drives) {
+        if (!machine_map_drive(letter, directory)) {
+            *error =
+                std::string("drive ") + letter + ": directory " + directory + " does not exist";
+            return false;
+        }
+    }
+    if (options.font_dir_given) {
+        machine_set_font_directory(options.font_dir);
+        if (!machine_kanji_fonts_available()) {
+            *error = "no Japanese bitmap fonts found in " + options.font_dir;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,11 +131,11 @@ int main(int argc, char** argv) {
     machine_catch_end_signals();
     host_options options;
     // The game ignores every argument that begins with "--", so they are all the host's.
-    std::vector<char*> game_arguments{argv[0]};
+    std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index) {
         std::string_view argument = argv[index];
         if (argument.substr(0, 2) != "--") {
-            game_arguments.push_back(argv[index]);
+            arguments.emplace_back(argument);
             continue;
         }
         std::string complaint = read_option(argument, &options);
@@ -114,37 +150,44 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    machine_reset();
-    for (const auto& [letter, directory] : options.drives) {
-        if (!machine_map_drive(letter, directory)) {
-            return fail(std::string("drive ") + letter + ": directory " + directory +
-                        " does not exist");
-        }
-    }
-    if (options.font_dir_given) {
-        machine_set_font_directory(options.font_dir);
-        if (!machine_kanji_fonts_available()) {
-            return fail("no Japanese bitmap fonts found in " + options.font_dir);
-        }
-    }
-    if (!machine_start_in_host_directory()) {
-        return fail("cannot read the working directory");
-    }
-
     std::string error;
+    if (!set_up_machine(options, &error)) return fail(error);
+    auto choice = choose_start_folder(options.folder, arguments, !options.headless, &error);
+    if (!choice) return fail(error);
+
     std::unique_ptr<front_end> end;
+    const script_front_end* script = nullptr;
     if (options.headless) {
-        end = make_headless_front_end(options.keys_file, &error);
+        auto scripted = make_headless_front_end(options.keys_file, &error);
+        script = scripted.get();
+        end = std::move(scripted);
     } else {
         end = make_sdl_front_end(options.scale, options.fullscreen, &error);
     }
     if (!end) return fail(error);
+
+    // Made only once a window is there to play in; seeding it uses the machine, which is then
+    // set up afresh.
+    if (choice->make_player_folder) {
+        if (!make_player_folder(&choice->folder, &error)) return fail(error);
+        if (!set_up_machine(options, &error)) return fail(error);
+    }
+    if (!machine_start_in_folder(choice->folder)) {
+        return fail("cannot start in " + choice->folder);
+    }
     install_front_end(end.get());
 
+    std::vector<char*> game_arguments{argv[0]};
+    for (std::string& argument : choice->game_arguments) game_arguments.push_back(argument.data());
     game_arguments.push_back(nullptr);
     int status = run_tavik(static_cast<int>(game_arguments.size()) - 1, game_arguments.data());
     install_front_end(nullptr);
     // A session that ended while a file was half written leaves that file as it was before.
     machine_reset();
+    // A fault found only as a piped script was played ended the run in order; it is still a
+    // fault of the run.
+    if (script != nullptr && !script->script_complaint().empty()) {
+        return fail(script->script_complaint());
+    }
     return status;
 }

@@ -196,11 +196,9 @@ bool machine_map_drive(char letter, const std::string& host_directory) {
     return map_drive(up - 'A', host_directory);
 }
 
-bool machine_start_in_host_directory() {
-    char* working = getcwd(nullptr, 0);
-    if (working == nullptr) return false;
-    std::string cwd = working;
-    std::free(working);
+bool machine_start_in_folder(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return false;
+    std::string cwd = folder;
 
     // On C: when the whole path can be shown there and fits.
     const drive_state& c_drive = drives[2];
@@ -240,13 +238,9 @@ bool machine_start_in_host_directory() {
         return true;
     }
     // Its own drive, whose root it is.
-    char* resolved = getcwd(nullptr, 0);
-    if (resolved == nullptr) return false;
-    std::string whole = resolved;
-    std::free(resolved);
     for (int index = 3; index < drive_letters; ++index) {
         if (drives[index].exists) continue;
-        if (!map_drive(index, whole)) return false;
+        if (!map_drive(index, folder)) return false;
         current_drive = index;
         return true;
     }

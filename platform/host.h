@@ -18,6 +18,13 @@ bool machine_map_drive(char letter, const std::string& host_directory);
 // 59 characters, otherwise the first free letter from D: becomes a drive of its own, whose
 // root it is. Returns false when the working directory cannot be read.
 bool machine_start_in_host_directory();
+// The same for a host directory given by its absolute path, without links or "." and ".."
+// (as realpath gives it), as if the program had been started there.
+bool machine_start_in_folder(const std::string& folder);
+// The name a DOS program sees for the entry host_name of the host directory folder: the name
+// itself in upper case when it is a valid 8.3 name, otherwise its alias. Empty when the game
+// cannot see the entry.
+std::string machine_dos_name(const std::string& folder, const std::string& host_name);
 
 // Where the kanji fonts are looked for (the default is Debian's X11 misc font directory).
 void machine_set_font_directory(const std::string& directory);

@@ -3,9 +3,12 @@
 # with one line on standard error, exit status 2 and nothing written.
 set -u
 binary=$(realpath "$1")
+source_dir=$(realpath "$2")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
+export HOME=$work/home XDG_DATA_HOME=$work/data
+mkdir -p "$HOME"
 failures=0
 
 fail() {
@@ -13,13 +16,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-# expect_refusal WORD ARGUMENTS...: status 2, one line naming WORD, no file left behind.
+# expect_refusal WORD ARGUMENTS...: status 2, one line naming WORD, no file left behind. The
+# program runs through the command in runner (none: as it is).
+runner=()
 expect_refusal() {
     local word=$1
     shift
     local before
     before=$(ls -A)
-    "$binary" "$@" </dev/null >stdout.txt 2>stderr.txt
+    "${runner[@]}" "$binary" "$@" </dev/null >stdout.txt 2>stderr.txt
     local status=$?
     local lines
     lines=$(wc -l <stderr.txt)
@@ -35,7 +40,8 @@ version=$("$binary" --version)
 [ "$version" = "TAVIK 1.33" ] || fail "--version printed '$version'"
 
 help=$("$binary" --help)
-for option in --headless --keys= --drive= --font-dir= --scale= --fullscreen --help --version; do
+for option in --folder= --headless --keys= --drive= --font-dir= --scale= --fullscreen --help \
+    --version -H -X -Y -F "man 6 tavik"; do
     grep -qF -- "$option" <<<"$help" || fail "--help does not mention $option"
 done
 
@@ -50,6 +56,36 @@ expect_refusal --scale=0 --scale=0
 expect_refusal empty-fonts --headless --keys=keys.txt --font-dir=empty-fonts
 printf 'Esc\nWhat\n' >bad.txt
 expect_refusal "line 2" --headless --keys=bad.txt
+
+# Places to play that are no places.
+touch plain-file
+mkdir -p pz other
+cp "$source_dir/puzzles/HOUSE.PZQ" pz/
+expect_refusal no-such-dir --headless --keys=keys.txt --folder=no-such-dir
+expect_refusal "not a directory" --headless --keys=keys.txt --folder=plain-file
+expect_refusal "is not in" --headless --keys=keys.txt --folder=other pz/HOUSE.PZQ
+expect_refusal "is not in" --headless --keys=keys.txt other/ pz/HOUSE.PZQ
+
+# What the player may not read or write. Root may do anything, so the player is nobody then.
+player=()
+[ "$(id -u)" -eq 0 ] && player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+runner=("${player[@]}")
+chmod 755 "$work"
+chmod 644 keys.txt
+mkdir -p locked/inner
+cp pz/HOUSE.PZQ locked/
+chmod 311 locked
+expect_refusal "cannot read" --headless --keys=keys.txt locked/HOUSE.PZQ
+expect_refusal "cannot read" --headless --keys=keys.txt locked/inner/..
+expect_refusal "cannot read" --headless --keys=keys.txt --folder=locked
+# A window with nowhere to play: a home the player cannot write in, no puzzles here. The
+# refusal comes before any window is asked for.
+mkdir -p rohome
+chmod 555 rohome
+runner=("${player[@]}" env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/rohome")
+expect_refusal "player's folder"
+[ -z "$(ls -A rohome)" ] || fail "wrote into the read-only home: $(ls -A rohome)"
+runner=()
 
 # A mapped drive and a script from standard input run to the end in order.
 mkdir puzzles

@@ -9,6 +9,7 @@ packages=(
     xfonts-shinonome console-setup-linux
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick libx11-dev
+    groff-base desktop-file-utils appstream time util-linux
 )
 
 missing=()

@@ -6,6 +6,27 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$top/tools/install-deps.sh"
 
+# The tests read and write only their own temporary directories: the player's home and data
+# folders are fresh ones for the whole run.
+sandbox=$(mktemp -d /tmp/tavik-test-home.XXXXXX)
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/cache" "$sandbox/config" "$sandbox/pictures"
+export HOME=$sandbox/home XDG_DATA_HOME=$sandbox/data XDG_CACHE_HOME=$sandbox/cache
+export XDG_CONFIG_HOME=$sandbox/config XDG_PICTURES_DIR=$sandbox/pictures
+
+# The tests never write into the bundled puzzles (checked again at the end); files left there
+# by an earlier game would be mistaken for the tests' own.
+puzzles_as_committed() {
+    git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1 || return 0
+    local changed
+    changed=$(git -C "$top" status --porcelain --ignored -- puzzles)
+    [ -z "$changed" ] && return 0
+    echo "$1" >&2
+    echo "$changed" >&2
+    return 1
+}
+puzzles_as_committed "puzzles/ holds files that are not committed; remove them first:"
+
 echo "== build and test"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
@@ -22,4 +43,5 @@ if [ -f "$top/tests/fuzz/run_fuzzers.sh" ]; then
     echo "== fuzzing"
     bash "$top/tests/fuzz/run_fuzzers.sh"
 fi
+puzzles_as_committed "the tests changed puzzles/:"
 echo "== all tests passed"

@@ -1,16 +1,19 @@
-// The front end without a window: a key script read in full before the game starts, pictures
-// and text read-backs of the screen taken when the game next asks for a key.
+// The front end without a window: a key script read as it is played, pictures and text
+// read-backs of the screen taken when the game next asks for a key.
 
 #include "frontends/headless/headless_front_end.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <vector>
 
+#include "frontends/headless/key_script.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -20,136 +23,33 @@ namespace {
 constexpr std::uint16_t enter_key = 0x1C0D;
 constexpr std::uint16_t escape_key = 0x011B;
 
-struct script_step {
-    enum kind { key, png_shot, pbm_shot, text_shot } what;
-    std::uint16_t code = 0;
-    std::string file;
-};
-
 using picture_bytes = std::array<std::uint8_t, screen_row_bytes * screen_height>;
 
-bool ends_with(const std::string& text, const char* suffix) {
-    std::string tail(suffix);
-    if (text.size() < tail.size()) return false;
-    for (std::size_t index = 0; index < tail.size(); ++index) {
-        char c = text[text.size() - tail.size() + index];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != tail[index]) return false;
-    }
-    return true;
-}
-
-// A character of a quoted text: printable ASCII as its US key; other bytes (Shift-JIS) as
-// typed through an input method, with no scan code.
-std::uint16_t code_for_typed_byte(unsigned char byte) {
-    if (auto code = key_code_for_character(byte)) return *code;
-    return byte;
-}
-
-class script_parser {
+// Reads a script from a descriptor, a block at a time. A signal that ends the session ends a
+// read that waits for a pipe, whether it arrives before the read or during it.
+class descriptor_source {
   public:
-    script_parser(const std::string& text, const std::string& name) : text_(text), name_(name) {}
+    explicit descriptor_source(int descriptor) : descriptor_(descriptor) {}
 
-    bool parse(std::vector<script_step>* steps, std::string* error) {
-        while (skip_space_and_comments()) {
-            int token_line = line_;
-            if (text_[at_] == '"') {
-                if (!read_quoted(steps, error)) return false;
-                continue;
+    long operator()(char* buffer, std::size_t size) const {
+        for (;;) {
+            if (machine_end_signal() != 0) return key_script_interrupted;
+            pollfd waits[2] = {{descriptor_, POLLIN, 0},
+                               {machine_end_signal_descriptor(), POLLIN, 0}};
+            int count = waits[1].fd >= 0 ? 2 : 1;
+            if (poll(waits, count, -1) < 0) {
+                if (errno == EINTR) continue;
+                return key_script_read_failed;
             }
-            std::size_t start = at_;
-            while (at_ < text_.size() && !is_space(text_[at_]) && text_[at_] != '#') ++at_;
-            std::string token = text_.substr(start, at_ - start);
-            if (!add_token(token, steps)) {
-                *error = where(token_line) + "unknown key script token \"" + token + "\"";
-                return false;
-            }
+            if (count == 2 && waits[1].revents != 0) return key_script_interrupted;
+            ssize_t got = read(descriptor_, buffer, size);
+            if (got >= 0) return static_cast<long>(got);
+            if (errno != EINTR && errno != EAGAIN) return key_script_read_failed;
         }
-        return true;
     }
 
   private:
-    static bool is_space(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    }
-
-    std::string where(int line) const { return name_ + " line " + std::to_string(line) + ": "; }
-
-    // False at the end of the script.
-    bool skip_space_and_comments() {
-        while (at_ < text_.size()) {
-            char c = text_[at_];
-            if (c == '\n') ++line_;
-            if (is_space(c)) {
-                ++at_;
-            } else if (c == '#') {
-                while (at_ < text_.size() && text_[at_] != '\n') ++at_;
-            } else {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // "text" types each of its characters; \" and \\ stand for the quote and the backslash.
-    bool read_quoted(std::vector<script_step>* steps, std::string* error) {
-        int start_line = line_;
-        std::size_t start = at_;
-        // The text as written so far, to name it in a complaint.
-        auto token = [this, start] { return " in " + text_.substr(start, at_ - start); };
-        ++at_;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            char c = text_[at_];
-            if (c == '\\' && at_ + 1 < text_.size() &&
-                (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\')) {
-                c = text_[++at_];
-            }
-            // The line end belongs to the line that the text starts on.
-            if (c == '\n' || c == '\r' || c == '\t') {
-                *error = where(start_line) +
-                         "a quoted text cannot hold a line end or tab (use Enter or Tab)" + token();
-                return false;
-            }
-            steps->push_back(
-                {script_step::key, code_for_typed_byte(static_cast<unsigned char>(c)), {}});
-            ++at_;
-        }
-        if (at_ >= text_.size()) {
-            *error = where(start_line) + "quoted text without its closing \"" + token();
-            return false;
-        }
-        ++at_;
-        return true;
-    }
-
-    static bool add_token(const std::string& token, std::vector<script_step>* steps) {
-        if (token.rfind("shot=", 0) == 0) {
-            std::string file = token.substr(5);
-            if (ends_with(file, ".png") && file.size() > 4) {
-                steps->push_back({script_step::png_shot, 0, file});
-                return true;
-            }
-            if (ends_with(file, ".pbm") && file.size() > 4) {
-                steps->push_back({script_step::pbm_shot, 0, file});
-                return true;
-            }
-            return false;
-        }
-        if (token.rfind("text=", 0) == 0) {
-            if (token.size() == 5) return false;
-            steps->push_back({script_step::text_shot, 0, token.substr(5)});
-            return true;
-        }
-        auto code = key_code_for_name(token);
-        if (!code) return false;
-        steps->push_back({script_step::key, *code, {}});
-        return true;
-    }
-
-    const std::string& text_;
-    const std::string& name_;
-    std::size_t at_ = 0;
-    int line_ = 1;
+    int descriptor_;
 };
 
 bool write_png(const std::string& file, const picture_bytes& picture) {
@@ -194,29 +94,45 @@ bool write_text(const std::string& file, const std::string& grid) {
     return std::fclose(out) == 0 && written;
 }
 
-// A directory opens like a file but fails at the first read, so the read itself is checked.
-bool read_whole_file(const std::string& file, std::string* text) {
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return false;
-    char block[4096];
-    std::size_t count;
-    while ((count = std::fread(block, 1, sizeof block, in)) > 0) text->append(block, count);
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    return !failed;
-}
-
-class headless_front_end : public front_end {
+class headless_front_end : public script_front_end {
   public:
-    explicit headless_front_end(std::vector<script_step> steps) : steps_(std::move(steps)) {}
+    headless_front_end(int descriptor, bool owned, std::string name)
+        : descriptor_(descriptor),
+          owned_(owned),
+          reader_(descriptor_source(descriptor), std::move(name)) {}
+    ~headless_front_end() override {
+        if (owned_) close(descriptor_);
+    }
+    headless_front_end(const headless_front_end&) = delete;
+    headless_front_end& operator=(const headless_front_end&) = delete;
+
+    const std::string& script_complaint() const override { return late_complaint_; }
 
     void present(screen_picture) override {}
 
+    // Pictures and text read-backs that stand before the next key show what the player sees
+    // while the game waits for it.
     std::optional<std::uint16_t> next_key() override {
-        take_pictures();
-        // A signal ends the run in order, as a closed window does.
-        if (machine_end_signal() != 0 || next_ >= steps_.size()) return std::nullopt;
-        return steps_[next_++].code;
+        key_script_step step;
+        for (;;) {
+            // A signal ends the run in order, as a closed window does.
+            if (machine_end_signal() != 0) return std::nullopt;
+            switch (reader_.next(&step)) {
+                case key_script_reader::outcome::step:
+                    if (step.what == key_script_step::key) return step.code;
+                    take_picture(step);
+                    continue;
+                case key_script_reader::outcome::bad_script:
+                    late_complaint_ = reader_.complaint();
+                    return std::nullopt;
+                case key_script_reader::outcome::read_failed:
+                    late_complaint_ = "cannot read the rest of the key script";
+                    return std::nullopt;
+                case key_script_reader::outcome::end:
+                case key_script_reader::outcome::interrupted:
+                    return std::nullopt;
+            }
+        }
     }
 
     void bell() override {}
@@ -255,47 +171,67 @@ class headless_front_end : public front_end {
     }
 
   private:
-    // Pictures and text read-backs that stand before the next key show what the player sees
-    // while the game waits for it.
-    void take_pictures() {
-        while (next_ < steps_.size() && steps_[next_].what != script_step::key) {
-            const script_step& step = steps_[next_++];
-            bool written;
-            if (step.what == script_step::text_shot) {
-                written = write_text(step.file, machine_read_text_grid());
-            } else {
-                picture_bytes picture;
-                machine_render_screen(picture);
-                written = step.what == script_step::png_shot ? write_png(step.file, picture)
+    static void take_picture(const key_script_step& step) {
+        bool written;
+        if (step.what == key_script_step::text_shot) {
+            written = write_text(step.file, machine_read_text_grid());
+        } else {
+            picture_bytes picture;
+            machine_render_screen(picture);
+            written = step.what == key_script_step::png_shot ? write_png(step.file, picture)
                                                              : write_pbm(step.file, picture);
-            }
-            if (!written) std::fprintf(stderr, "tavik: cannot write %s\n", step.file.c_str());
         }
+        if (!written) std::fprintf(stderr, "tavik: cannot write %s\n", step.file.c_str());
     }
 
-    std::vector<script_step> steps_;
-    std::size_t next_ = 0;
+    int descriptor_;
+    bool owned_;
+    key_script_reader reader_;
+    std::string late_complaint_;
 };
+
+// A script in a regular file is checked whole before the game starts, a block at a time, so a
+// fault late in it never leaves a game half played; a pipe can only be checked as it is played.
+bool check_whole_script(int descriptor, const std::string& name, std::string* complaint) {
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    off_t start = lseek(descriptor, 0, SEEK_CUR);
+    if (start < 0) return true;
+    key_script_reader checker(descriptor_source(descriptor), name);
+    key_script_step step;
+    key_script_reader::outcome result;
+    while ((result = checker.next(&step)) == key_script_reader::outcome::step) {
+    }
+    if (result == key_script_reader::outcome::bad_script) *complaint = checker.complaint();
+    if (result == key_script_reader::outcome::read_failed)
+        *complaint = "cannot read the key script " + name;
+    if (lseek(descriptor, start, SEEK_SET) != start && complaint->empty())
+        *complaint = "cannot read the key script " + name;
+    return complaint->empty();
+}
 
 }  // namespace
 
-std::unique_ptr<front_end> make_headless_front_end(const std::string& keys_file,
-                                                   std::string* error) {
-    auto give_up = [&](const std::string& complaint) -> std::unique_ptr<front_end> {
+std::unique_ptr<script_front_end> make_headless_front_end(const std::string& keys_file,
+                                                          std::string* error) {
+    auto give_up = [&](const std::string& complaint) -> std::unique_ptr<script_front_end> {
         if (error != nullptr) *error = complaint;
         return nullptr;
     };
-
-    std::string text;
-    std::string name = keys_file == "-" ? "standard input" : keys_file;
-    if (keys_file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else if (!read_whole_file(keys_file, &text)) {
+    bool from_standard_input = keys_file == "-";
+    std::string name = from_standard_input ? "standard input" : keys_file;
+    int descriptor = from_standard_input ? 0 : open(keys_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return give_up("cannot read the key script " + keys_file);
+    struct stat info;
+    // A directory opens like a file but cannot be read.
+    if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (!from_standard_input) close(descriptor);
         return give_up("cannot read the key script " + keys_file);
     }
-    std::vector<script_step> steps;
     std::string complaint;
-    script_parser parser(text, name);
-    if (!parser.parse(&steps, &complaint)) return give_up(complaint);
-    return std::make_unique<headless_front_end>(std::move(steps));
+    if (!check_whole_script(descriptor, name, &complaint)) {
+        if (!from_standard_input) close(descriptor);
+        return give_up(complaint);
+    }
+    return std::make_unique<headless_front_end>(descriptor, !from_standard_input, name);
 }

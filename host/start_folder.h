@@ -1,0 +1,38 @@
+// Where the game plays: the host directory it starts in, chosen from --folder=, a host path on
+// the command line, the working directory or the player's own folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct start_folder_choice {
+    std::string folder;                       // absolute, as realpath gives it
+    std::vector<std::string> game_arguments;  // host paths replaced by the files' DOS names
+    // The player's folder is still to be made and seeded (it does not exist yet).
+    bool make_player_folder = false;
+};
+
+// folder_option is the value of --folder= (empty when not given). Arguments are the game's own
+// (host options removed). Writes nothing. On bad input returns nothing, with a one-line
+// complaint in error.
+std::optional<start_folder_choice> choose_start_folder(const std::string& folder_option,
+                                                       const std::vector<std::string>& arguments,
+                                                       bool window, std::string* error);
+
+// Makes the player's folder and seeds it with the bundled puzzles and a TAVIK.ENV that opens the
+// smallest of them; folder becomes its absolute path as realpath gives it. False with a
+// one-line complaint when the folder cannot be made.
+bool make_player_folder(std::string* folder, std::string* error);
+
+// The player's folder: $XDG_DATA_HOME/tavik, or ~/.local/share/tavik when that is unset or not
+// an absolute path. Empty when neither $XDG_DATA_HOME nor $HOME gives a place.
+std::string player_folder_path();
+
+// The bundled puzzles: share/games/tavik/puzzles beside the installed binary, or the source
+// tree's puzzles/ for a binary in its build tree. Empty when there are none.
+std::string bundled_puzzle_folder();
+
+// Of the puzzle files names in folder (DOS names), the one with the fewest cells as the game
+// reads it; a tie goes to the name that sorts first. Empty when none can be read.
+std::string smallest_puzzle(const std::string& folder, std::vector<std::string> names);

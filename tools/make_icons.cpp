@@ -1,0 +1,187 @@
+// Draws the desktop icons from the game's own pixels: a small puzzle, solved, on the play
+// screen as the game draws it, its board cut out, the monitor's tall pixels undone, and scaled
+// into squares of the sizes asked for.
+//
+// Usage: make_icons OUTPUT_DIR PUZZLE_FILE SIZE...
+// writes OUTPUT_DIR/SIZExSIZE/apps/tavik.png for each size.
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/puzzle_model.h"
+#include "display/board.h"
+#include "kanji/kanji.h"
+#include "platform/front_end.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "puzzle_files/puzzle_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each pixel of the 640 x 200 screen was this many times as tall as wide on a 4:3 monitor.
+constexpr double pixel_aspect = 2.4;
+
+using line_cells = std::vector<bool>;
+
+std::vector<int> clue_list(const std::uint8_t* clues) {
+    std::vector<int> runs;
+    for (int k = 0; k < max_clues && clues[k] != 0; ++k) runs.push_back(clues[k]);
+    return runs;
+}
+
+std::vector<int> runs_of(const line_cells& cells) {
+    std::vector<int> runs;
+    int run = 0;
+    for (bool filled : cells) {
+        if (filled) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+}
+
+// Every way to fill a line of this length that shows exactly these runs.
+std::vector<line_cells> line_candidates(int length, const std::vector<int>& runs) {
+    std::vector<line_cells> found;
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << length); ++bits) {
+        line_cells cells(length);
+        for (int i = 0; i < length; ++i) cells[i] = (bits >> i) & 1;
+        if (runs_of(cells) == runs) found.push_back(cells);
+    }
+    return found;
+}
+
+// Fills board_cells with a solution of the loaded puzzle; false when there is none.
+bool solve_small_puzzle() {
+    std::vector<std::vector<line_cells>> candidates;
+    for (int row = 0; row < row_count; ++row)
+        candidates.push_back(line_candidates(col_count, clue_list(&row_clues[row * max_clues])));
+    std::vector<std::size_t> choice(row_count, 0);
+    for (;;) {
+        bool columns_fit = true;
+        for (int column = 0; column < col_count && columns_fit; ++column) {
+            line_cells cells(row_count);
+            for (int row = 0; row < row_count; ++row)
+                cells[row] = candidates[row][choice[row]][column];
+            columns_fit = runs_of(cells) == clue_list(&col_clues[column * max_clues]);
+        }
+        if (columns_fit) {
+            for (int row = 0; row < row_count; ++row)
+                for (int column = 0; column < col_count; ++column)
+                    board_cells[row * board_stride + column] =
+                        candidates[row][choice[row]][column] ? cell_filled : cell_blank;
+            return true;
+        }
+        int row = row_count - 1;
+        while (row >= 0 && ++choice[row] == candidates[row].size()) choice[row--] = 0;
+        if (row < 0) return false;
+    }
+}
+
+bool write_icon(const std::string& file, int size, const std::vector<std::uint8_t>& rgba) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool written = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, out);
+        png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < size; ++y)
+            png_write_row(png,
+                          const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * size * 4]));
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: make_icons OUTPUT_DIR PUZZLE_FILE SIZE...\n");
+        return 2;
+    }
+    // The game reads the puzzle from a drive of its own, where no answer file can stand.
+    char pattern[] = "/tmp/tavik-icons-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    std::string drive = pattern;
+    std::error_code failure;
+    fs::copy_file(argv[2], drive + "/ICON.PZQ", failure);
+    machine_reset();
+    reset_puzzle_model();
+    reset_kanji_font();
+    bool ready = !failure && machine_map_drive('D', drive) && dos_select_drive(4) > 0 &&
+                 dos_change_dir("D:\\") == 0;
+    char name[name_size] = "ICON.PZQ";
+    bool solved = ready && load_puzzle(name) == 0 && solve_small_puzzle();
+    fs::remove_all(drive, failure);
+    if (!solved) {
+        std::fprintf(stderr, "make_icons: %s is not a small puzzle with a solution\n", argv[2]);
+        return 1;
+    }
+    draw_board();
+    std::array<std::uint8_t, screen_row_bytes * screen_height> screen;
+    machine_render_screen(screen);
+    auto lit = [&screen](int x, int y) {
+        return (screen[y * screen_row_bytes + x / 8] >> (7 - x % 8)) & 1;
+    };
+
+    const int left = board_left, top = board_top;
+    const int width = board_right - board_left + 1, height = board_bottom - board_top + 1;
+    for (int index = 3; index < argc; ++index) {
+        int size = std::atoi(argv[index]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "make_icons: bad size %s\n", argv[index]);
+            return 2;
+        }
+        // The board as the monitor showed it, as large as fits with a small margin.
+        double margin = size / 16.0;
+        double scale =
+            std::min((size - 2 * margin) / width, (size - 2 * margin) / (height * pixel_aspect));
+        double shown_width = width * scale, shown_height = height * pixel_aspect * scale;
+        double offset_x = (size - shown_width) / 2, offset_y = (size - shown_height) / 2;
+        // A square of the dark screen around it, as the monitor showed the board.
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                double sx = (x + 0.5 - offset_x) / scale;
+                double sy = (y + 0.5 - offset_y) / (scale * pixel_aspect);
+                bool on_board = sx >= 0 && sy >= 0 && sx < width && sy < height;
+                std::uint8_t grey =
+                    on_board && lit(left + static_cast<int>(sx), top + static_cast<int>(sy)) ? 255
+                                                                                             : 0;
+                std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+                pixel[0] = pixel[1] = pixel[2] = grey;
+                pixel[3] = 255;
+            }
+        }
+        std::string directory = std::string(argv[1]) + "/" + std::to_string(size) + "x" +
+                                std::to_string(size) + "/apps";
+        fs::create_directories(directory, failure);
+        if (failure || !write_icon(directory + "/tavik.png", size, rgba)) {
+            std::fprintf(stderr, "make_icons: cannot write %s/tavik.png\n", directory.c_str());
+            return 1;
+        }
+    }
+    machine_reset();
+    return 0;
+}
