@@ -71,11 +71,12 @@ std::string hint_of_title(const std::string& path, const std::string& title,
     clean_hint(buffer.data(), 49);
     std::string cleaned = buffer.data();
     std::string trimmed = hint;
-    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 0x20) trimmed.pop_back();
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 0x20)
+        trimmed.pop_back();
     if (cleaned.size() < trimmed.size() && cleaned == trimmed.substr(0, cleaned.size()))
         warnings.push_back(path + ": the title was cut to " + std::to_string(cleaned.size()) +
-                           " bytes, as the game cuts hints: \"" +
-                           shift_jis_to_utf8(cleaned).text + "\"");
+                           " bytes, as the game cuts hints: \"" + shift_jis_to_utf8(cleaned).text +
+                           "\"");
     return cleaned;
 }
 
@@ -85,7 +86,7 @@ loaded read_any(const std::string& path, const options& given) {
     if (is_game_form(path)) {
         std::string bytes = read_host_file(path);
         refuse_binary(path, bytes);
-        if (is_text_picture(bytes) && extension != ".txt" && extension != ".pzq") {
+        if (is_text_picture(bytes)) {  // the game finds no puzzle in such a file
             result.puzzle = clues_of_picture(read_text_picture(path, bytes));
         } else {
             result.puzzle = read_game_puzzle(path);
@@ -157,8 +158,8 @@ std::string differences_text() {
 std::string check_line(const std::string& path, const puzzle_data& puzzle) {
     int rows = total(puzzle.rows);
     int columns = total(puzzle.columns);
-    std::string line = path + ": " + std::to_string(puzzle.width) + " x " +
-                       std::to_string(puzzle.height) + ", ";
+    std::string line =
+        path + ": " + std::to_string(puzzle.width) + " x " + std::to_string(puzzle.height) + ", ";
     line += rows == columns ? "totals agree, "
                             : "totals differ (rows " + std::to_string(rows) + ", columns " +
                                   std::to_string(columns) + "), ";
@@ -177,19 +178,20 @@ std::string check_line(const std::string& path, const puzzle_data& puzzle) {
     else if (cells_open_after_line_logic == 0)
         line += "line logic finds a contradiction, ";
     else
-        line += "line logic leaves " + std::to_string(cells_open_after_line_logic) +
-                " cells open, ";
+        line +=
+            "line logic leaves " + std::to_string(cells_open_after_line_logic) + " cells open, ";
     return line + "difficulty " + std::to_string(logic_rounds);
 }
 
 std::string check_json(const std::string& path, const puzzle_data& puzzle) {
     int rows = total(puzzle.rows);
     int columns = total(puzzle.columns);
-    std::string json = "{\"file\": " + json_text(path) + ", \"width\": " +
-                       std::to_string(puzzle.width) + ", \"height\": " +
-                       std::to_string(puzzle.height) + ", \"totals_agree\": " +
-                       (rows == columns ? "true" : "false") + ", \"row_total\": " +
-                       std::to_string(rows) + ", \"column_total\": " + std::to_string(columns) +
+    std::string json = "{\"file\": " + json_text(path) +
+                       ", \"width\": " + std::to_string(puzzle.width) +
+                       ", \"height\": " + std::to_string(puzzle.height) +
+                       ", \"totals_agree\": " + (rows == columns ? "true" : "false") +
+                       ", \"row_total\": " + std::to_string(rows) +
+                       ", \"column_total\": " + std::to_string(columns) +
                        ", \"solutions\": " + std::to_string(solution_count) +
                        ", \"more_than_one\": " + (solution_count > 1 ? "true" : "false") +
                        ", \"settled\": " + (search_stopped == 0 ? "true" : "false");
@@ -215,7 +217,8 @@ int check(const options& given, std::ostream& out, std::ostream& err) {
         tool_machine machine;
         try {
             loaded puzzle = read_any(path, given);
-            for (const std::string& warning : puzzle.warnings) err << "tavik-puzzle: " << warning << "\n";
+            for (const std::string& warning : puzzle.warnings)
+                err << "tavik-puzzle: " << warning << "\n";
             solve(puzzle.puzzle, given.guesses);
             out << (given.json ? check_json(path, puzzle.puzzle) : check_line(path, puzzle.puzzle))
                 << "\n";
@@ -223,8 +226,8 @@ int check(const options& given, std::ostream& out, std::ostream& err) {
         } catch (const tool_error& error) {
             err << "tavik-puzzle: " << error.what() << "\n";
             if (given.json)
-                out << "{\"file\": " << json_text(path) << ", \"error\": " << json_text(error.what())
-                    << "}\n";
+                out << "{\"file\": " << json_text(path)
+                    << ", \"error\": " << json_text(error.what()) << "}\n";
             status = 2;
         }
     }
@@ -240,8 +243,9 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
     tool_machine machine;
     try {
         if (!is_game_form(path) || lower_extension(path) == ".non")
-            throw tool_error(path + ": the game reads only the block form and the grid form; "
-                                    "convert it first");
+            throw tool_error(path +
+                             ": the game reads only the block form and the grid form; "
+                             "convert it first");
         puzzle_data puzzle = read_game_puzzle(path);
         solve(puzzle, given.guesses);
         std::string refusal;
@@ -267,7 +271,8 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
         int failed = write_answer(answer.c_str());
         std::vector<std::string> messages = take_messages();
         if (failed != 0)
-            throw tool_error(host_answer + ": " + (messages.empty() ? "file not write" : messages[0]));
+            throw tool_error(host_answer + ": " +
+                             (messages.empty() ? "file not write" : messages[0]));
         out << "wrote " << host_answer << "\n";
         return 0;
     } catch (const tool_error& error) {
@@ -289,7 +294,8 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
         if (extension != ".pzq" && extension != ".txt" && extension != ".non")
             throw tool_error(target + ": the form is chosen by the extension: .PZQ, .TXT or .non");
         loaded puzzle = read_any(in, given);
-        for (const std::string& warning : puzzle.warnings) err << "tavik-puzzle: " << warning << "\n";
+        for (const std::string& warning : puzzle.warnings)
+            err << "tavik-puzzle: " << warning << "\n";
         if (extension == ".non") {
             non_puzzle words = puzzle.words;
             words.puzzle = puzzle.puzzle;
@@ -333,7 +339,8 @@ int print(const options& given, std::ostream& out, std::ostream& err) {
     tool_machine machine;
     try {
         loaded puzzle = read_any(given.files[0], given);
-        for (const std::string& warning : puzzle.warnings) err << "tavik-puzzle: " << warning << "\n";
+        for (const std::string& warning : puzzle.warnings)
+            err << "tavik-puzzle: " << warning << "\n";
         std::optional<picture> solution;
         if (given.solution) {
             solve(puzzle.puzzle, given.guesses);
@@ -386,10 +393,12 @@ int run_puzzle_tool(const std::vector<std::string>& arguments, std::ostream& out
         } else if (argument.rfind("--guesses=", 0) == 0) {
             std::string digits = argument.substr(10);
             bool valid = !digits.empty() && digits.size() < 10 &&
-                         std::all_of(digits.begin(), digits.end(),
-                                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                         std::all_of(digits.begin(), digits.end(), [](char c) {
+                             return std::isdigit(static_cast<unsigned char>(c));
+                         });
             if (!valid) {
-                err << "tavik-puzzle: bad option " << argument << " (a number of guesses, 0 for no limit)\n";
+                err << "tavik-puzzle: bad option " << argument
+                    << " (a number of guesses, 0 for no limit)\n";
                 return 2;
             }
             given.guesses = std::stol(digits);

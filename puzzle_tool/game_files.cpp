@@ -60,8 +60,7 @@ class scratch_directory {
     explicit scratch_directory(const fs::path& beside) {
         std::string pattern = (beside / ".tavik-puzzle-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
-            throw tool_error("cannot write in " + beside.string() + ": " +
-                             std::strerror(errno));
+            throw tool_error("cannot write in " + beside.string() + ": " + std::strerror(errno));
         path = pattern;
     }
     ~scratch_directory() {
@@ -125,9 +124,8 @@ std::string enter_directory_of(const std::string& path) {
 
     std::error_code error;
     dos_find_data found;
-    for (int more = dos_find_first("*.*", dos_attr_archive | dos_attr_read_only |
-                                              dos_attr_hidden,
-                                   &found);
+    for (int more =
+             dos_find_first("*.*", dos_attr_archive | dos_attr_read_only | dos_attr_hidden, &found);
          more == 0; more = dos_find_next(&found)) {
         if ((found.attribute & dos_attr_directory) != 0) continue;
         if (fs::equivalent(machine_host_path(found.name), host, error)) return found.name;
@@ -144,7 +142,8 @@ puzzle_data read_game_puzzle(const std::string& path) {
     int result = load_puzzle(name);
     std::vector<std::string> messages = take_messages();
     if (result != 0)
-        throw tool_error(path + ": " + (messages.empty() ? "the game cannot read it" : messages[0]));
+        throw tool_error(path + ": " +
+                         (messages.empty() ? "the game cannot read it" : messages[0]));
     return take_from_model();
 }
 

@@ -70,8 +70,8 @@ void non_reader::take_size(const source_line& line, const std::string& word,
         fail(line.number, word + " needs a positive number, not \"" + value + "\"");
     int given = std::stoi(value);
     if (size_line != 0 && given != size)
-        fail(line.number, word + " " + value + " contradicts " + word + " " +
-                              std::to_string(size) + " on line " + std::to_string(size_line));
+        fail(line.number, word + " " + value + " contradicts " + word + " " + std::to_string(size) +
+                              " on line " + std::to_string(size_line));
     size = given;
     size_line = line.number;
 }
@@ -92,21 +92,20 @@ std::string non_reader::take_words(const source_line& line, const std::string& v
     fail(line.number, "the quoted text has no closing quote");
 }
 
-std::vector<int> non_reader::take_clue_line(const source_line& line, int length,
-                                            const char* kind, int index) const {
+std::vector<int> non_reader::take_clue_line(const source_line& line, int length, const char* kind,
+                                            int index) const {
     std::vector<int> runs;
     const std::string& text = line.text;
     std::size_t start = 0;
     while (start <= text.size() && !text.empty()) {
         std::size_t comma = text.find(',', start);
-        std::string piece = trim(text.substr(start, comma == std::string::npos
-                                                        ? std::string::npos
-                                                        : comma - start));
+        std::string piece = trim(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         bool digits = !piece.empty() && piece.size() <= 3;
         for (char c : piece) digits = digits && std::isdigit(static_cast<unsigned char>(c));
         if (!digits)
-            fail(line.number, std::string(kind) + " " + std::to_string(index + 1) +
-                                  ": \"" + piece + "\" is not a clue");
+            fail(line.number, std::string(kind) + " " + std::to_string(index + 1) + ": \"" + piece +
+                                  "\" is not a clue");
         runs.push_back(std::stoi(piece));
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -121,8 +120,7 @@ std::vector<int> non_reader::take_clue_line(const source_line& line, int length,
     }
     if (needed > length)
         fail(line.number, std::string(kind) + " " + std::to_string(index + 1) + " needs " +
-                              std::to_string(needed) + " cells, but has " +
-                              std::to_string(length));
+                              std::to_string(needed) + " cells, but has " + std::to_string(length));
     return runs;
 }
 
@@ -136,14 +134,13 @@ std::size_t non_reader::take_section(std::size_t at, bool rows) {
     if ((rows ? rows_line_ : columns_line_) != 0)
         fail(heading.number, std::string(rows ? "rows" : "columns") + " given twice");
     if (width_line_ == 0 || height_line_ == 0)
-        fail(heading.number, std::string(rows ? "rows" : "columns") +
-                                 " before the width and height lines");
+        fail(heading.number,
+             std::string(rows ? "rows" : "columns") + " before the width and height lines");
     (rows ? rows_line_ : columns_line_) = heading.number;
     auto& lists = rows ? result_.puzzle.rows : result_.puzzle.columns;
     for (int index = 0; index < count; ++index) {
         ++at;
-        while (at < lines_.size() && !lines_[at].text.empty() && lines_[at].text[0] == '#')
-            ++at;
+        while (at < lines_.size() && !lines_[at].text.empty() && lines_[at].text[0] == '#') ++at;
         if (at >= lines_.size())
             fail(last_line(), std::string(rows ? "rows" : "columns") + " end after " +
                                   std::to_string(index) + " of " + std::to_string(count) +
@@ -209,10 +206,9 @@ non_puzzle non_reader::read() {
     if (goal_line_ != 0) {
         int cells = puzzle.width * puzzle.height;
         if (static_cast<int>(goal_cells_.size()) != cells)
-            fail(goal_line_, "the goal has " + std::to_string(goal_cells_.size()) +
-                                 " cells; " + std::to_string(puzzle.width) + " x " +
-                                 std::to_string(puzzle.height) + " needs " +
-                                 std::to_string(cells));
+            fail(goal_line_, "the goal has " + std::to_string(goal_cells_.size()) + " cells; " +
+                                 std::to_string(puzzle.width) + " x " +
+                                 std::to_string(puzzle.height) + " needs " + std::to_string(cells));
         picture goal{puzzle.width, puzzle.height, {}};
         for (char c : goal_cells_) goal.filled.push_back(c == '1' ? 1 : 0);
         result_.goal = goal;
@@ -227,9 +223,9 @@ non_puzzle non_reader::read() {
     }
     if (result_.goal && !picture_fits(*result_.goal, puzzle)) {
         int row = first_differing_row(*result_.goal, puzzle);
-        fail(goal_line_, row >= 0 ? "the goal contradicts the clues of row " +
-                                        std::to_string(row + 1)
-                                  : "the goal contradicts the column clues");
+        fail(goal_line_, row >= 0
+                             ? "the goal contradicts the clues of row " + std::to_string(row + 1)
+                             : "the goal contradicts the column clues");
     }
     return result_;
 }

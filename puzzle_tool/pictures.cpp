@@ -36,8 +36,7 @@ class pbm_header {
         while (at_ < bytes_.size() && std::isdigit(static_cast<unsigned char>(bytes_[at_])) &&
                at_ - start < 6)
             value = value * 10 + (bytes_[at_++] - '0');
-        if (at_ == start || value < 1)
-            fail(std::string("broken PBM header: no ") + what);
+        if (at_ == start || value < 1) fail(std::string("broken PBM header: no ") + what);
         if (at_ < bytes_.size() && !std::isspace(static_cast<unsigned char>(bytes_[at_])) &&
             bytes_[at_] != '#')
             fail(std::string("broken PBM header: the ") + what + " is not a number");
@@ -95,8 +94,8 @@ picture read_pbm(const std::string& path, const std::string& bytes) {
                         std::to_string(row_bytes) + " bytes are needed");
         for (int row = 0; row < image.height; ++row)
             for (int column = 0; column < image.width; ++column) {
-                auto byte = static_cast<unsigned char>(bytes[header.at_ + row * row_bytes +
-                                                             column / 8]);
+                auto byte =
+                    static_cast<unsigned char>(bytes[header.at_ + row * row_bytes + column / 8]);
                 image.filled.push_back((byte >> (7 - column % 8)) & 1);
             }
         return image;
@@ -131,8 +130,8 @@ picture read_text_picture(const std::string& path, const std::string& bytes) {
         const std::string& line = lines[row];
         std::string where = path + ": line " + std::to_string(row + 1) + ": ";
         if (static_cast<int>(line.size()) != image.width)
-            throw tool_error(where + std::to_string(line.size()) + " cells, but the first line has " +
-                             std::to_string(image.width));
+            throw tool_error(where + std::to_string(line.size()) +
+                             " cells, but the first line has " + std::to_string(image.width));
         for (char c : line) {
             if (c != '#' && c != '.')
                 throw tool_error(where + "a cell that is neither \"#\" nor \".\"");

@@ -44,8 +44,8 @@ puzzle_data clues_of_picture(const picture& image) {
 
 bool picture_fits(const picture& image, const puzzle_data& puzzle) {
     puzzle_data made = clues_of_picture(image);
-    return made.width == puzzle.width && made.height == puzzle.height &&
-           made.rows == puzzle.rows && made.columns == puzzle.columns;
+    return made.width == puzzle.width && made.height == puzzle.height && made.rows == puzzle.rows &&
+           made.columns == puzzle.columns;
 }
 
 std::string playability_problem(const puzzle_data& puzzle) {
@@ -89,8 +89,7 @@ void store_in_model(const puzzle_data& puzzle) {
             col_clues[column * max_clues + i] =
                 static_cast<std::uint8_t>(puzzle.columns[column][i]);
     row_clue_slots = static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.rows), 20));
-    col_clue_slots =
-        static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.columns), 20));
+    col_clue_slots = static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.columns), 20));
     copy_text(hint_text, puzzle.hint.c_str(), hint_size);
     rotate_flag = puzzle.rotated ? 1 : 0;
 }

@@ -38,8 +38,7 @@ struct layout {
         for (const auto& runs : puzzle.columns) column_slots = std::max(column_slots, runs.size());
         title_height = puzzle.hint.empty() ? 0 : 2 * title_size;
         grid_left = margin + static_cast<int>(row_slots) * row_slot + clue_gap;
-        grid_top =
-            margin + title_height + static_cast<int>(column_slots) * column_slot + clue_gap;
+        grid_top = margin + title_height + static_cast<int>(column_slots) * column_slot + clue_gap;
         width = grid_left + puzzle.width * cell + margin;
         height = grid_top + puzzle.height * cell + margin;
         columns = puzzle.width;
@@ -171,8 +170,8 @@ void canvas::write_png(const std::string& path) const {
         throw tool_error(path + ": cannot write the PNG");
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_),
-                 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width_), static_cast<png_uint_32>(height_), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height_; ++y)
@@ -241,15 +240,15 @@ void draw_kanji_title(canvas& page, const std::string& hint, int x, int top, int
         throw tool_error("no Japanese bitmap font for the hint (install xfonts-shinonome)");
     int columns = 0;
     for (std::size_t i = 0; i < hint.size(); ++i)
-        columns += is_lead_byte(static_cast<std::uint8_t>(hint[i])) && i + 1 < hint.size()
-                       ? (++i, 2)
-                       : 1;
+        columns +=
+            is_lead_byte(static_cast<std::uint8_t>(hint[i])) && i + 1 < hint.size() ? (++i, 2) : 1;
     int pen = x - columns * 8 * dot / 2;
     for (std::size_t i = 0; i < hint.size(); ++i) {
         auto byte = static_cast<std::uint8_t>(hint[i]);
         bool two = is_lead_byte(byte) && i + 1 < hint.size();
         std::uint16_t code = byte;
-        if (two) code = static_cast<std::uint16_t>(byte << 8 | static_cast<std::uint8_t>(hint[++i]));
+        if (two)
+            code = static_cast<std::uint16_t>(byte << 8 | static_cast<std::uint8_t>(hint[++i]));
         std::uint8_t bits[32] = {};
         bios_font_call(two ? wide : narrow, code, bits);
         int glyph_width = two ? 16 : 8;
@@ -301,15 +300,16 @@ void png_sheet(const puzzle_data& puzzle, const picture* solution, const std::st
     int bottom = (at.grid_top + at.rows * layout::cell) * s;
     for (int c = 0; c <= at.columns; ++c) {
         int x = (at.grid_left + c * layout::cell) * s;
-        int half = std::max(1, static_cast<int>(std::lround(layout::weight(c, at.columns) * s))) / 2;
-        page.fill(x - half, at.grid_top * s - half, x - half + std::max(1, 2 * half),
-                  bottom + half, 255);
+        int half =
+            std::max(1, static_cast<int>(std::lround(layout::weight(c, at.columns) * s))) / 2;
+        page.fill(x - half, at.grid_top * s - half, x - half + std::max(1, 2 * half), bottom + half,
+                  255);
     }
     for (int r = 0; r <= at.rows; ++r) {
         int y = (at.grid_top + r * layout::cell) * s;
         int half = std::max(1, static_cast<int>(std::lround(layout::weight(r, at.rows) * s))) / 2;
-        page.fill(at.grid_left * s - half, y - half, right + half,
-                  y - half + std::max(1, 2 * half), 255);
+        page.fill(at.grid_left * s - half, y - half, right + half, y - half + std::max(1, 2 * half),
+                  255);
     }
     page.write_png(path);
 }
