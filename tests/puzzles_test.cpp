@@ -65,18 +65,25 @@ TEST_P(bundled, ReadsAndHasExactlyOneSolution) {
                 << "row " << r << " column " << c;
 }
 
-INSTANTIATE_TEST_SUITE_P(puzzles, bundled,
-                         ::testing::Values(bundled_puzzle{"HOUSE.PZQ", 5, 5, false},
-                                           bundled_puzzle{"CUP.TXT", 10, 10, false},
-                                           bundled_puzzle{"CAT.PZQ", 15, 15, false},
-                                           bundled_puzzle{"BOAT.TXT", 20, 15, false},
-                                           bundled_puzzle{"FISH.PZQ", 25, 20, false},
-                                           bundled_puzzle{"TREE.TXT", 30, 25, false},
-                                           bundled_puzzle{"FUJI.PZQ", 40, 30, false},
-                                           bundled_puzzle{"ROCKET.PZQ", 35, 12, true}),
-                         [](const auto& test_info) {
-                             std::string n = test_info.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    puzzles, bundled,
+    ::testing::Values(
+        bundled_puzzle{"HOUSE.PZQ", 5, 5, false}, bundled_puzzle{"CUP.TXT", 10, 10, false},
+        bundled_puzzle{"CAT.PZQ", 15, 15, false}, bundled_puzzle{"BOAT.TXT", 20, 15, false},
+        bundled_puzzle{"FISH.PZQ", 25, 20, false}, bundled_puzzle{"TREE.TXT", 30, 25, false},
+        bundled_puzzle{"FUJI.PZQ", 40, 30, false}, bundled_puzzle{"ROCKET.PZQ", 35, 12, true},
+        bundled_puzzle{"KEY.PZQ", 8, 6, false}, bundled_puzzle{"HEART.TXT", 9, 8, false},
+        bundled_puzzle{"MUG.PZQ", 10, 8, false}, bundled_puzzle{"BELL.TXT", 11, 10, false},
+        bundled_puzzle{"ARROW.PZQ", 12, 8, false}, bundled_puzzle{"CANDLE.TXT", 12, 18, false},
+        bundled_puzzle{"OWL.TXT", 16, 20, false}, bundled_puzzle{"UMBRELLA.TXT", 18, 16, false},
+        bundled_puzzle{"MOON.TXT", 20, 20, false}, bundled_puzzle{"SNOWMAN.PZQ", 22, 28, false},
+        bundled_puzzle{"SUN.PZQ", 25, 25, false}, bundled_puzzle{"ANCHOR.PZQ", 27, 27, false},
+        bundled_puzzle{"LEAF.PZQ", 30, 20, false}, bundled_puzzle{"COTTAGE.TXT", 36, 24, false},
+        bundled_puzzle{"PENCIL.PZQ", 40, 10, true}, bundled_puzzle{"WHALE.PZQ", 40, 18, false},
+        bundled_puzzle{"CASTLE.TXT", 40, 30, false}),
+    [](const auto& test_info) {
+        std::string n = test_info.param.file;
+        return n.substr(0, n.find('.'));
+    });
 
 }  // namespace
