@@ -235,7 +235,7 @@ std::string quoted(const std::string& words) {
     std::string text = "\"";
     for (char c : words) {
         if (c == '"' || c == '\\') text += '\\';
-        if (c != '\n' && c != '\r') text += c;
+        if (c != '\n') text += c;  // a line end cannot stand inside a line
     }
     return text + "\"";
 }
@@ -263,7 +263,7 @@ std::string write_non(const non_puzzle& puzzle) {
     words("title", puzzle.title);
     words("by", puzzle.by);
     words("copyright", puzzle.copyright);
-    if (!puzzle.license.empty()) text += "license " + puzzle.license + "\n";
+    words("license", puzzle.license);
     text += "width " + std::to_string(puzzle.puzzle.width) + "\n";
     text += "height " + std::to_string(puzzle.puzzle.height) + "\n";
     if (puzzle.puzzle.rotated) text += "rotate 1\n";
