@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "puzzle_files/switched_solution.h"
+
 int solution_count;
 std::uint8_t solver_solution[max_rows * board_stride];
 int difference_rows[2];
@@ -10,7 +12,8 @@ int solved_by_line_logic;
 int cells_open_after_line_logic;
 long logic_rounds;
 long search_guesses;
-long search_guess_limit = default_guess_limit;
+long search_line_limit = default_line_limit;
+long search_line_solves;
 int search_stopped;
 
 namespace {
@@ -31,6 +34,8 @@ std::uint8_t line_clue_counts[max_lines];
 const std::uint8_t* line_clues[max_lines];
 std::uint8_t line_waiting[max_lines];  // lines whose crossing cells changed
 int lines_waiting;
+long line_solves;
+long line_solves_before_search;
 
 // One saved grid for every level of the search (each level settles at least one cell), and
 // one for probing.
@@ -84,6 +89,7 @@ int settle_line(int line) {
     line_place(line, &first, &step, &length);
     std::uint8_t cells[max_line_length];
     for (int i = 0; i < length; ++i) cells[i] = grid[first + step * i];
+    ++line_solves;
     if (solve_line(line_clues[line], line_clue_counts[line], length, cells) == 0) return 0;
     for (int i = 0; i < length; ++i) {
         int cell = first + step * i;
@@ -144,6 +150,28 @@ void record_solution() {
     ++solution_count;
 }
 
+// After the first solution: one four cells away, when there is one, is the second.
+void look_for_switched_solution() {
+    static puzzle_lines lines;
+    static std::uint8_t first[max_cells];
+    static std::uint8_t other[max_cells];
+    lines.rows = grid_rows;
+    lines.columns = grid_columns;
+    for (int row = 0; row < grid_rows; ++row) {
+        lines.row_runs[row] = line_clues[row];
+        lines.row_run_counts[row] = line_clue_counts[row];
+    }
+    for (int column = 0; column < grid_columns; ++column) {
+        lines.column_runs[column] = line_clues[grid_rows + column];
+        lines.column_run_counts[column] = line_clue_counts[grid_rows + column];
+    }
+    for (int cell = 0; cell < grid_bytes(); ++cell) first[cell] = grid[cell] == cell_known_filled;
+    if (find_switched_solution(lines, first, other) == 0) return;
+    for (int cell = 0; cell < grid_bytes(); ++cell)
+        grid[cell] = other[cell] != 0 ? cell_known_filled : cell_known_empty;
+    record_solution();
+}
+
 // The cell to guess: the first open cell of the line with the fewest open cells, so that a
 // guess settles as much as it can. -1 when every cell is known.
 int pick_guess_cell() {
@@ -171,6 +199,10 @@ int pick_guess_cell() {
     return -1;
 }
 
+bool line_budget_spent() {
+    return search_line_limit > 0 && line_solves - line_solves_before_search >= search_line_limit;
+}
+
 // Tries both values of every open cell with line logic; a value that contradicts fixes the
 // other. Repeats while that settles cells. Returns 0 when the puzzle has no solution.
 int probe_cells() {
@@ -181,6 +213,7 @@ int probe_cells() {
         for (int row = 0; row < grid_rows; ++row) {
             for (int column = 0; column < grid_columns; ++column) {
                 int cell = row * max_columns + column;
+                if (line_budget_spent()) return 1;  // the search stops at once
                 for (int v = 0; v < 2 && grid[cell] == cell_unknown; ++v) {
                     std::memcpy(probe_saved, grid, static_cast<std::size_t>(grid_bytes()));
                     grid[cell] = values[v];
@@ -204,13 +237,14 @@ void search(int depth) {
     int cell = pick_guess_cell();
     if (cell < 0) {
         record_solution();
+        if (solution_count == 1) look_for_switched_solution();
         return;
     }
     std::memcpy(search_stack[depth], grid, static_cast<std::size_t>(grid_bytes()));
     const std::uint8_t values[2] = {cell_known_filled, cell_known_empty};
     for (std::uint8_t value : values) {
         if (solution_count >= 2 || search_stopped != 0) return;
-        if (search_guess_limit > 0 && search_guesses >= search_guess_limit) {
+        if (line_budget_spent()) {
             search_stopped = 1;
             return;
         }
@@ -361,6 +395,8 @@ void solve_puzzle() {
     logic_rounds = 0;
     search_guesses = 0;
     search_stopped = 0;
+    search_line_solves = 0;
+    line_solves = 0;
     std::memset(solver_solution, 0, sizeof solver_solution);
 
     grid_rows = bounded(row_count, max_rows);
@@ -380,11 +416,13 @@ void solve_puzzle() {
     wait_all_lines();
     if (propagate() == 0) return;
     cells_open_after_line_logic = count_open_cells();
+    search_line_solves = 0;
     if (cells_open_after_line_logic == 0) {
         solved_by_line_logic = 1;
         record_solution();
         return;
     }
-    if (cells_open_after_line_logic <= probe_open_limit && probe_cells() == 0) return;
-    search(0);
+    line_solves_before_search = line_solves;
+    if (cells_open_after_line_logic > probe_open_limit || probe_cells() != 0) search(0);
+    search_line_solves = line_solves - line_solves_before_search;
 }

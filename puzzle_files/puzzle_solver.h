@@ -51,11 +51,14 @@ extern int cells_open_after_line_logic;
 extern long logic_rounds;
 // Guesses the search made (0 when line logic and probing were enough).
 extern long search_guesses;
-// The search stops after this many guesses (when not 0); search_stopped is then 1, and
+// The probing and the search stop once they have solved this many lines (when not 0), which
+// keeps the time bounded: a line takes one or two microseconds. search_stopped is then 1, and
 // solution_count is only what was found by then (0 or 1).
-extern long search_guess_limit;
+extern long search_line_limit;
 extern int search_stopped;
-inline constexpr long default_guess_limit = 3000;
+inline constexpr long default_line_limit = 50000;
+// Lines solved by the probing and the search.
+extern long search_line_solves;
 
 // Solves the puzzle of the model (row_count x col_count, row_clues, col_clues) and fills in
 // the results above. The board is not touched.

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* usage =
-    "Usage: tavik-puzzle check [--json] [--guesses=N] FILE...\n"
-    "       tavik-puzzle solve [--force] [--guesses=N] FILE\n"
+    "Usage: tavik-puzzle check [--json] [--limit=N] FILE...\n"
+    "       tavik-puzzle solve [--force] [--limit=N] FILE\n"
     "       tavik-puzzle convert [--title=TEXT] [--rotate] IN OUT\n"
     "       tavik-puzzle print [--solution] FILE OUT.svg|OUT.png\n"
     "Forms: .PZQ (block form), .TXT (grid form), .non; pictures: .pbm (P1, P4) and text\n"
@@ -35,7 +35,7 @@ struct options {
     bool rotate = false;
     bool solution = false;
     std::optional<std::string> title;
-    long guesses = default_guess_limit;
+    long limit = default_line_limit;
     std::vector<std::string> files;
 };
 
@@ -109,9 +109,9 @@ loaded read_any(const std::string& path, const options& given) {
 }
 
 // Solves the puzzle with the project's solver.
-void solve(const puzzle_data& puzzle, long guesses) {
+void solve(const puzzle_data& puzzle, long limit) {
     store_in_model(puzzle);
-    search_guess_limit = guesses;
+    search_line_limit = limit;
     solve_puzzle();
 }
 
@@ -165,6 +165,7 @@ std::string check_line(const std::string& path, const puzzle_data& puzzle) {
                                   std::to_string(columns) + "), ";
     if (search_stopped != 0)
         line += "solutions not settled (the search stopped after " +
+                std::to_string(search_line_solves) + " lines and " +
                 std::to_string(search_guesses) + " guesses, " + std::to_string(solution_count) +
                 " found), ";
     else if (solution_count == 0)
@@ -203,7 +204,8 @@ std::string check_json(const std::string& path, const puzzle_data& puzzle) {
     json += std::string(", \"line_logic\": ") + (solved_by_line_logic != 0 ? "true" : "false") +
             ", \"open_after_line_logic\": " + std::to_string(cells_open_after_line_logic) +
             ", \"difficulty\": " + std::to_string(logic_rounds) +
-            ", \"guesses\": " + std::to_string(search_guesses) + "}";
+            ", \"guesses\": " + std::to_string(search_guesses) +
+            ", \"search_lines\": " + std::to_string(search_line_solves) + "}";
     return json;
 }
 
@@ -219,7 +221,7 @@ int check(const options& given, std::ostream& out, std::ostream& err) {
             loaded puzzle = read_any(path, given);
             for (const std::string& warning : puzzle.warnings)
                 err << "tavik-puzzle: " << warning << "\n";
-            solve(puzzle.puzzle, given.guesses);
+            solve(puzzle.puzzle, given.limit);
             out << (given.json ? check_json(path, puzzle.puzzle) : check_line(path, puzzle.puzzle))
                 << "\n";
             if (solution_count != 1 || search_stopped != 0) status = std::max(status, 1);
@@ -247,10 +249,11 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
                              ": the game reads only the block form and the grid form; "
                              "convert it first");
         puzzle_data puzzle = read_game_puzzle(path);
-        solve(puzzle, given.guesses);
+        solve(puzzle, given.limit);
         std::string refusal;
         if (search_stopped != 0)
-            refusal = "the search stopped after " + std::to_string(search_guesses) + " guesses";
+            refusal = "the search stopped after " + std::to_string(search_line_solves) +
+                      " lines (--limit=0 lets it go on)";
         else if (solution_count == 0)
             refusal = "it has no solution";
         else if (solution_count > 1)
@@ -302,7 +305,7 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
             words.puzzle.hint.clear();
             if (!puzzle.from_non || given.title)
                 words.title = shift_jis_to_utf8(puzzle.puzzle.hint).text;
-            solve(puzzle.puzzle, given.guesses);
+            solve(puzzle.puzzle, given.limit);
             words.goal.reset();
             if (solution_count == 1 && search_stopped == 0)
                 words.goal = solution_picture(puzzle.puzzle);
@@ -343,7 +346,7 @@ int print(const options& given, std::ostream& out, std::ostream& err) {
             err << "tavik-puzzle: " << warning << "\n";
         std::optional<picture> solution;
         if (given.solution) {
-            solve(puzzle.puzzle, given.guesses);
+            solve(puzzle.puzzle, given.limit);
             if (solution_count != 1 || search_stopped != 0) {
                 err << "tavik-puzzle: " << given.files[0]
                     << ": --solution needs a puzzle with exactly one solution\n";
@@ -390,18 +393,18 @@ int run_puzzle_tool(const std::vector<std::string>& arguments, std::ostream& out
             given.solution = true;
         } else if (argument.rfind("--title=", 0) == 0) {
             given.title = argument.substr(8);
-        } else if (argument.rfind("--guesses=", 0) == 0) {
-            std::string digits = argument.substr(10);
+        } else if (argument.rfind("--limit=", 0) == 0) {
+            std::string digits = argument.substr(8);
             bool valid = !digits.empty() && digits.size() < 10 &&
                          std::all_of(digits.begin(), digits.end(), [](char c) {
                              return std::isdigit(static_cast<unsigned char>(c));
                          });
             if (!valid) {
                 err << "tavik-puzzle: bad option " << argument
-                    << " (a number of guesses, 0 for no limit)\n";
+                    << " (lines the search may solve, 0 for no limit)\n";
                 return 2;
             }
-            given.guesses = std::stol(digits);
+            given.limit = std::stol(digits);
         } else if (argument.rfind("--", 0) == 0) {
             err << "tavik-puzzle: unknown option " << argument << "\n" << usage;
             return 2;

@@ -324,6 +324,15 @@ TEST_F(puzzle_tool_program, check_reports_counts_and_exit_status) {
                        "row 1 column 1 and row 1 column 2), line logic leaves 4 cells open"),
               std::string::npos)
         << out;
+    // With no room to search, the count is left open, and that is no unique puzzle either.
+    EXPECT_EQ(run("check --limit=1 TWO.PZQ"), 1);
+    EXPECT_NE(out.find("TWO.PZQ: 3 x 3, totals agree, solutions not settled (the search stopped "
+                       "after "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(run("solve --limit=1 TWO.PZQ"), 1);
+    EXPECT_FALSE(machine.exists("TWO.PZA"));
+    EXPECT_EQ(run("check --limit=x TWO.PZQ"), 2);
     EXPECT_EQ(run("check --json TWO.PZQ"), 1);
     EXPECT_NE(out.find("\"solutions\": 2, \"more_than_one\": true"), std::string::npos) << out;
     EXPECT_NE(
