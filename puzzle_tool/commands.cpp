@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "core/answer_files.h"
@@ -309,20 +308,7 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
             words.goal.reset();
             if (solution_count == 1 && search_stopped == 0)
                 words.goal = solution_picture(puzzle.puzzle);
-            std::string building = target + ".part";
-            {
-                std::ofstream file(building, std::ios::binary | std::ios::trunc);
-                file << write_non(words);
-                file.close();
-                if (!file) {
-                    std::error_code ignored;
-                    fs::remove(building, ignored);
-                    throw tool_error(target + ": cannot write");
-                }
-            }
-            std::error_code error;
-            fs::rename(building, target, error);
-            if (error) throw tool_error(target + ": cannot write: " + error.message());
+            write_host_file(target, write_non(words));
         } else {
             write_game_puzzle(puzzle.puzzle, target);
         }

@@ -113,6 +113,20 @@ std::string read_host_file(const std::string& path) {
     return bytes.str();
 }
 
+void write_host_file(const std::string& path, const std::string& bytes) {
+    std::string building = path + ".part";
+    std::ofstream file(building, std::ios::binary | std::ios::trunc);
+    file << bytes;
+    file.close();
+    std::error_code error;
+    if (file) fs::rename(building, path, error);
+    if (!file || error) {
+        std::error_code ignored;
+        fs::remove(building, ignored);
+        throw tool_error(path + ": cannot write" + (error ? ": " + error.message() : ""));
+    }
+}
+
 std::string enter_directory_of(const std::string& path) {
     fs::path host = fs::absolute(path).lexically_normal();
     fs::path directory = host.parent_path();

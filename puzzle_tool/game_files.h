@@ -24,6 +24,9 @@ std::vector<std::string> take_messages();
 void refuse_binary(const std::string& path, const std::string& bytes);
 // The whole file, or a tool_error naming it.
 std::string read_host_file(const std::string& path);
+// Writes the file whole: built beside it and moved into place, so that a failure leaves
+// nothing behind. A tool_error naming it when that fails.
+void write_host_file(const std::string& path, const std::string& bytes);
 
 // Makes the host file's directory the current DOS drive and returns the file's DOS name there
 // (its 8.3 name or the alias the machine lists); a tool_error when it has none.

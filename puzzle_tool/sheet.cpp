@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "core/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "puzzle_tool/game_files.h"
 #include "puzzle_tool/text_codes.h"
 
 namespace {
@@ -324,25 +324,21 @@ std::string lower_extension(const std::string& path) {
 
 void print_sheet(const puzzle_data& puzzle, const picture* solution, const std::string& path) {
     std::string extension = lower_extension(path);
+    if (extension == ".svg") {
+        write_host_file(path, svg_sheet(puzzle, solution));
+        return;
+    }
+    if (extension != ".png") throw tool_error(path + ": a sheet is an .svg or a .png file");
     // Built beside the target and moved into place, so that a failure leaves nothing.
     std::string building = path + ".part";
     try {
-        if (extension == ".svg") {
-            std::ofstream out(building, std::ios::binary | std::ios::trunc);
-            out << svg_sheet(puzzle, solution);
-            out.close();
-            if (!out) throw tool_error(path + ": cannot write");
-        } else if (extension == ".png") {
-            png_sheet(puzzle, solution, building);
-        } else {
-            throw tool_error(path + ": a sheet is an .svg or a .png file");
-        }
-        std::error_code error;
-        std::filesystem::rename(building, path, error);
-        if (error) throw tool_error(path + ": cannot write: " + error.message());
+        png_sheet(puzzle, solution, building);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(building, ignored);
         throw;
     }
+    std::error_code error;
+    std::filesystem::rename(building, path, error);
+    if (error) throw tool_error(path + ": cannot write: " + error.message());
 }
