@@ -413,6 +413,40 @@ TEST_F(puzzle_tool_program, solve_writes_the_answer_the_game_shows_solved) {
             EXPECT_EQ(board_cells[row * board_stride + column], expected[row][column] - '0');
 }
 
+// The real game, headless, started on a puzzle in a directory of its own; returns the screen
+// it shows when the key script has been played.
+std::string game_screen(const std::string& directory, const std::string& keys) {
+    std::ofstream(directory + "/keys.txt") << keys << " shot=screen.pbm\n";
+    std::string command = "cd '" + directory + "' && HOME='" + directory + "' XDG_DATA_HOME='" +
+                          directory + "' XDG_CACHE_HOME='" + directory +
+                          "' '" TAVIK_BINARY "' --headless --keys=keys.txt CUP.PZQ >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(directory + "/screen.pbm", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(puzzle_tool_program, the_game_opens_a_solved_puzzle_as_if_played) {
+    machine.write_file("cup.pic", cup_picture);
+    ASSERT_EQ(run("convert cup.pic CUP.PZQ"), 0);
+    for (const char* name : {"solved", "played", "fresh"}) {
+        std::filesystem::create_directories(path(name));
+        std::filesystem::copy_file(path("CUP.PZQ"), path(std::string(name) + "/CUP.PZQ"));
+    }
+    ASSERT_EQ(run("solve solved/CUP.PZQ"), 0) << err;
+    std::string solved = game_screen(path("solved"), "");
+    // The same cells filled by hand, the completion's key wait answered, the cursor back home.
+    std::string played = game_screen(path("played"),
+                                     "Space Right Right Right Right Space Down Space Left Space "
+                                     "Left Space Left Space Left Space Down Right Space Right "
+                                     "Space Right Space Enter Up Up Left Left Left");
+    std::string fresh = game_screen(path("fresh"), "");
+    ASSERT_FALSE(solved.empty());
+    EXPECT_EQ(solved, played);
+    EXPECT_NE(solved, fresh);
+    // The played run records the puzzle as solved, so every line of it was solved.
+    EXPECT_EQ(machine.read_file("played/TAVIK.FIN"), "CUP.PZQ\r\n");
+}
+
 TEST_F(puzzle_tool_program, print_draws_a_sheet_with_heavier_fifth_lines) {
     std::string picture = "##########\n";
     for (int row = 1; row < 10; ++row) picture += "..........\n";
