@@ -56,7 +56,7 @@ extern long search_guesses;
 // solution_count is only what was found by then (0 or 1).
 extern long search_line_limit;
 extern int search_stopped;
-inline constexpr long default_line_limit = 50000;
+inline constexpr long default_line_limit = 40000;
 // Lines solved by the probing and the search.
 extern long search_line_solves;
 
