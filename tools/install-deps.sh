@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xfonts-shinonome console-setup-linux
+    xfonts-shinonome console-setup-linux fonts-dejavu-core groff-base
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick libx11-dev
     groff-base desktop-file-utils appstream time util-linux

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the puzzle reader's, the key script reader's) with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a build directory of their own, and runs each for a bounded time.
+# Builds the fuzz targets (the game's two puzzle forms, the key script reader, the tool's .non
+# form) with clang under AddressSanitizer and UndefinedBehaviorSanitizer in a build directory of
+# their own, and runs each for a bounded time.
 # Usage: run_fuzzers.sh [seconds per target, default 60]
 # Environment: TAVIK_FUZZ_BUILD_DIR (default <source>/build-fuzz), TAVIK_FUZZ_JOBS (default 4).
 set -euo pipefail
@@ -17,15 +18,16 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DCMAKE_CXX_FLAGS="$sanitizers -fno-omit-frame-pointer" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTAVIK_FUZZ=ON -DTAVIK_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --target fuzz_block_form fuzz_grid_form fuzz_key_script -j "$jobs"
+cmake --build "$build_dir" --target fuzz_block_form fuzz_grid_form fuzz_key_script fuzz_non_form -j "$jobs"
 
 work_dir="$build_dir/fuzz-work"
 mkdir -p "$work_dir"
 status=0
-for form in block grid; do
+for form in block grid non; do
     case $form in
     block) seeds=("$source_dir"/tests/fixtures/*.pzq) ;;
     grid) seeds=("$source_dir"/tests/fixtures/*.txt) ;;
+    non) seeds=("$source_dir"/tests/fixtures/*.non) ;;
     esac
     corpus="$work_dir/corpus-$form"
     artifacts="$work_dir/artifacts-$form/"

@@ -1,0 +1,152 @@
+#include "puzzle_tool/pictures.h"
+
+#include <cctype>
+#include <vector>
+
+namespace {
+
+// Reads the header fields of a PBM, counting lines for the messages.
+class pbm_header {
+  public:
+    pbm_header(const std::string& path, const std::string& bytes) : path_(path), bytes_(bytes) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw tool_error(path_ + ": line " + std::to_string(line_) + ": " + what);
+    }
+
+    // Skips white space and comments (from "#" to the end of the line).
+    void skip_space() {
+        while (at_ < bytes_.size()) {
+            char c = bytes_[at_];
+            if (c == '#') {
+                while (at_ < bytes_.size() && bytes_[at_] != '\n') ++at_;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                line_ += c == '\n';
+                ++at_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    int number(const char* what) {
+        skip_space();
+        int value = 0;
+        std::size_t start = at_;
+        while (at_ < bytes_.size() && std::isdigit(static_cast<unsigned char>(bytes_[at_])) &&
+               at_ - start < 6)
+            value = value * 10 + (bytes_[at_++] - '0');
+        if (at_ == start || value < 1) fail(std::string("broken PBM header: no ") + what);
+        if (at_ < bytes_.size() && !std::isspace(static_cast<unsigned char>(bytes_[at_])) &&
+            bytes_[at_] != '#')
+            fail(std::string("broken PBM header: the ") + what + " is not a number");
+        return value;
+    }
+
+    std::size_t at_ = 0;
+    int line_ = 1;
+
+  private:
+    const std::string& path_;
+    const std::string& bytes_;
+};
+
+std::vector<std::string> text_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+picture read_pbm(const std::string& path, const std::string& bytes) {
+    pbm_header header(path, bytes);
+    if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '1' && bytes[1] != '4'))
+        header.fail("broken PBM header: it does not begin with P1 or P4");
+    bool packed = bytes[1] == '4';
+    header.at_ = 2;
+    if (header.at_ < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[2])) &&
+        bytes[2] != '#')
+        header.fail("broken PBM header: it does not begin with P1 or P4");
+    picture image;
+    image.width = header.number("width");
+    image.height = header.number("height");
+    if (image.width > 1000 || image.height > 1000)
+        header.fail("the picture is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + "; the game plays at most 40 x 30");
+    image.filled.reserve(static_cast<std::size_t>(image.width) * image.height);
+    if (packed) {
+        if (header.at_ >= bytes.size()) header.fail("the pixels are missing");
+        header.line_ += bytes[header.at_] == '\n';
+        ++header.at_;  // the one white-space byte before the pixels
+        std::size_t row_bytes = (static_cast<std::size_t>(image.width) + 7) / 8;
+        if (bytes.size() - header.at_ < row_bytes * image.height)
+            header.fail("the pixels end early: " + std::to_string(image.height) + " rows of " +
+                        std::to_string(row_bytes) + " bytes are needed");
+        for (int row = 0; row < image.height; ++row)
+            for (int column = 0; column < image.width; ++column) {
+                auto byte =
+                    static_cast<unsigned char>(bytes[header.at_ + row * row_bytes + column / 8]);
+                image.filled.push_back((byte >> (7 - column % 8)) & 1);
+            }
+        return image;
+    }
+    for (int cell = 0; cell < image.width * image.height; ++cell) {
+        header.skip_space();
+        if (header.at_ >= bytes.size()) header.fail("the pixels end early");
+        char c = bytes[header.at_++];
+        if (c != '0' && c != '1') header.fail(std::string("a pixel that is not 0 or 1"));
+        image.filled.push_back(c == '1');
+    }
+    return image;
+}
+
+bool is_text_picture(const std::string& bytes) {
+    std::vector<std::string> lines = text_lines(bytes);
+    if (lines.empty()) return false;
+    for (const std::string& line : lines) {
+        if (line.empty()) return false;
+        for (char c : line)
+            if (c != '#' && c != '.') return false;
+    }
+    return true;
+}
+
+picture read_text_picture(const std::string& path, const std::string& bytes) {
+    std::vector<std::string> lines = text_lines(bytes);
+    picture image;
+    image.height = static_cast<int>(lines.size());
+    image.width = lines.empty() ? 0 : static_cast<int>(lines[0].size());
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::string& line = lines[row];
+        std::string where = path + ": line " + std::to_string(row + 1) + ": ";
+        if (static_cast<int>(line.size()) != image.width)
+            throw tool_error(where + std::to_string(line.size()) +
+                             " cells, but the first line has " + std::to_string(image.width));
+        for (char c : line) {
+            if (c != '#' && c != '.')
+                throw tool_error(where + "a cell that is neither \"#\" nor \".\"");
+            image.filled.push_back(c == '#');
+        }
+    }
+    return image;
+}
+
+std::string write_text_picture(const picture& image) {
+    std::string text;
+    for (int row = 0; row < image.height; ++row) {
+        for (int column = 0; column < image.width; ++column)
+            text += image.at(row, column) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
