@@ -43,8 +43,10 @@ fi
 [ ${#puzzles[@]} -gt 0 ] || fail "no bundled puzzles found"
 {
     echo games/tavik
+    echo games/tavik-puzzle
     for name in "${puzzles[@]}"; do echo "share/games/tavik/puzzles/$name"; done
     echo share/man/man6/tavik.6
+    echo share/man/man6/tavik-puzzle.6
     echo share/applications/tavik.desktop
     echo share/metainfo/org.tavik.tavik.metainfo.xml
     for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x$size/apps/tavik.png"; done
