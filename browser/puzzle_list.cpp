@@ -107,7 +107,7 @@ void read_solved_marks(int count) {
 
 int scan_directory(dir_entry* table, const char* pattern, int capacity, int attribute) {
     dos_find_data found{};
-    if (dos_find_first(pattern, attribute, &found) != 0) return 0;
+    if (dos_find_first_exact(pattern, attribute, &found) != 0) return 0;
     int stored = 0;
     do {
         // Only reached with no room at all: the match cannot be stored.

@@ -180,8 +180,16 @@ TEST_F(dos_files, names_match_case_insensitively_with_the_exact_name_first) {
     EXPECT_EQ(read_all("ABC.TXT", "r"), "upper");
     EXPECT_EQ(read_all("Abc.Txt", "r"), "upper");
     // The names the listing shows for them: the second ABC.TXT and the long name are aliases.
-    EXPECT_EQ(read_all("ABC~1.TXT", "r"), "lower");
-    EXPECT_EQ(read_all("LONGFI~1.TEX", "r"), "long");
+    std::vector<std::string> shown;
+    dos_find_data found{};
+    for (int result = dos_find_first("*.*", 0, &found); result == 0; result = dos_find_next(&found))
+        shown.emplace_back(found.name);
+    ASSERT_EQ(shown.size(), 4u);  // host order: ABC.TXT Mixed.Txt abc.txt "long file name.text"
+    EXPECT_EQ(shown[0], "ABC.TXT");
+    EXPECT_EQ(shown[2].substr(0, 4), "ABC~");
+    EXPECT_EQ(shown[3].substr(0, 5), "LONG~");
+    EXPECT_EQ(read_all(shown[2].c_str(), "r"), "lower");
+    EXPECT_EQ(read_all(shown[3].c_str(), "r"), "long");
     // Drive, paths with "." and "..", names cut to 8.3 as DOS cuts them.
     EXPECT_EQ(read_all("D:\\SUB\\INNER.PZQ", "r"), "inner");
     EXPECT_EQ(read_all("sub\\..\\SUB\\.\\inner.pzq", "r"), "inner");
