@@ -13,6 +13,8 @@ char list_dir[60];
 namespace {
 
 const char overflow_message[] = "file buffer over flow.\n";
+// A list built for the solved record alone tells nothing on the screen.
+bool quiet_scans = false;
 const char solved_record_name[] = "TAVIK.FIN";
 constexpr int record_line_size = 80;  // 79 characters and the terminator
 
@@ -112,14 +114,14 @@ int scan_directory(dir_entry* table, const char* pattern, int capacity, int attr
     do {
         // Only reached with no room at all: the match cannot be stored.
         if (stored >= capacity) {
-            console_write(overflow_message);
+            if (!quiet_scans) console_write(overflow_message);
             return stored;
         }
         if (found.attribute == attribute) {
             store_entry(&table[stored], found);
             ++stored;
             if (stored >= capacity) {
-                console_write(overflow_message);
+                if (!quiet_scans) console_write(overflow_message);
                 return stored;
             }
         }
@@ -145,26 +147,91 @@ int build_puzzle_list(int reuse) {
     return count;
 }
 
+namespace {
+
+int listed_index(const char* name) {
+    for (int i = 0; i < puzzle_count; ++i)
+        if (std::strcmp(puzzle_list[i].name, name) == 0) return i;
+    return -1;
+}
+
+// Whether a record line names a puzzle that the list holds after the entry at index.
+bool names_later_entry(const char* line, int index) {
+    int named = listed_index(line);
+    return named > index;
+}
+
+// Copies the record from old_record (null when there is none) to record, line for line as the
+// list reads them (pieces of at most 79 characters), changing only the lines of the puzzle at
+// index: with the mark "*" its line is kept, or added before the first line of a puzzle that
+// comes after it in the list (at the end when none does); with " " its lines are left out. The
+// marks in memory become what the record says.
+void copy_record(dos_file* old_record, dos_file* record, int index, char mark) {
+    const char* name = index >= 0 ? puzzle_list[index].name : nullptr;
+    bool want_line = name != nullptr && mark == '*';
+    bool recorded[puzzle_list_capacity] = {};
+    bool inside_line = false;  // the last piece written had no line end
+    char line[record_line_size];
+    while (old_record != nullptr) {
+        line[0] = '\0';
+        if (dos_gets(line, record_line_size, old_record) == nullptr) break;
+        line[record_line_size - 1] = '\0';
+        char* line_end = std::strchr(line, '\n');
+        if (line_end != nullptr) *line_end = '\0';
+        bool is_own = name != nullptr && std::strcmp(line, name) == 0;
+        if (is_own && mark != '*') {
+            if (line_end != nullptr && inside_line) dos_puts("\n", record);
+            inside_line = line_end == nullptr ? inside_line : false;
+            continue;
+        }
+        if (want_line && !inside_line && (is_own || names_later_entry(line, index))) {
+            if (!is_own) dos_printf(record, "%s\n", name);
+            want_line = false;
+        }
+        int named = listed_index(line);
+        if (named >= 0) recorded[named] = true;
+        dos_puts(line, record);
+        if (line_end != nullptr) dos_puts("\n", record);
+        inside_line = line_end == nullptr;
+    }
+    if (inside_line) dos_puts("\n", record);  // every line of the record ends with CR LF
+    if (want_line) dos_printf(record, "%s\n", name);
+    if (name != nullptr) recorded[index] = mark == '*';
+    for (int i = 0; i < puzzle_count; ++i) puzzle_list[i].mark = recorded[i] ? '*' : ' ';
+}
+
+}  // namespace
+
 int update_solved_record(const char* record_name, const char* puzzle_name, char mark) {
     // The marks in memory describe list_dir; when another directory is current, list it first so
-    // that its record is never replaced by the marks of a different directory.
+    // that its record is never replaced by the marks of a different directory. Such a list is
+    // built for the record alone and tells nothing on the screen.
     char current[dir_size];
     read_current_dir(current);
-    if (std::strcmp(current, list_dir) != 0)
+    if (std::strcmp(current, list_dir) != 0) {
+        quiet_scans = true;
         puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0));
-
-    for (int i = 0; i < puzzle_count; ++i) {
-        if (std::strcmp(puzzle_list[i].name, puzzle_name) == 0) {
-            puzzle_list[i].mark = mark;
-            break;
-        }
+        quiet_scans = false;
     }
-    dos_file* record = dos_open(record_name, "w");
-    if (record == nullptr) return 1;
-    for (int i = 0; i < puzzle_count; ++i)
-        if (puzzle_list[i].mark == '*') dos_printf(record, "%s\n", puzzle_list[i].name);
-    dos_close(record);
-    return 0;
+    int index = listed_index(puzzle_name);
+    if (index >= 0) puzzle_list[index].mark = mark;
+
+    // Other games may have written the record since this one read it: it is read again under
+    // the directory's lock, and every line but the puzzle's own is kept as it stands.
+    int locked = dos_lock_current_dir();
+    dos_file* old_record = dos_open(record_name, "r");
+    dos_find_data found{};
+    bool unreadable = old_record == nullptr && dos_find_first(record_name, 0, &found) == 0;
+    dos_file* record = unreadable ? nullptr : dos_open(record_name, "w");
+    int result = 1;
+    if (record != nullptr) {
+        copy_record(old_record, record, index, mark);
+        dos_close(record);
+        result = 0;
+    }
+    if (old_record != nullptr) dos_close(old_record);
+    if (locked == 0) dos_unlock_current_dir();
+    return result;
 }
 
 void reset_puzzle_list() {

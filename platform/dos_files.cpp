@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,7 @@ void reset_streams() {
     failed_writes = 0;
     for (clean_directory& record : clean) record = clean_directory{};
     next_clean = 0;
+    dos_unlock_current_dir();
 }
 
 }  // namespace dos_fs
@@ -375,6 +377,40 @@ void machine_fail_file_step(file_step step) {
 
 int dos_failed_writes() {
     return failed_writes;
+}
+
+namespace {
+
+int directory_lock = -1;  // the locked directory, open
+
+}  // namespace
+
+int dos_lock_current_dir() {
+    using namespace dos_fs;
+    if (directory_lock >= 0) return 1;
+    std::string directory = host_path(drives[current_drive], drives[current_drive].host_dirs);
+    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 1;
+    constexpr int pause_milliseconds = 5;
+    constexpr int longest_wait_milliseconds = 2000;
+    for (int waited = 0; flock(descriptor, LOCK_EX | LOCK_NB) != 0;) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= longest_wait_milliseconds) {
+            close(descriptor);
+            return 1;
+        }
+        timespec pause{0, pause_milliseconds * 1'000'000L};
+        nanosleep(&pause, nullptr);
+        waited += pause_milliseconds;
+    }
+    directory_lock = descriptor;
+    return 0;
+}
+
+void dos_unlock_current_dir() {
+    if (directory_lock < 0) return;
+    close(directory_lock);  // which lets the lock go
+    directory_lock = -1;
 }
 
 namespace {
