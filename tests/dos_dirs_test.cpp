@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_file_system.h"
@@ -239,6 +240,27 @@ TEST_F(dos_dirs, a_true_collision_of_aliases_is_told_apart) {
     std::string other = dos_name_of(machine.root + "/" + second);
     EXPECT_NE(other, shared);
     EXPECT_EQ(shape(other), shape(shared));
+}
+
+// Listings are kept until their directory changes: the game's own new files show at once, and
+// another program's changes at the latest from the next tick of the file system's clock on.
+TEST_F(dos_dirs, a_kept_listing_shows_every_change_of_its_directory) {
+    machine.write_file("A.PZQ", "a");
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), std::vector<std::string>{"A.PZQ"});
+    dos_file* file = dos_open("B.PZQ", "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(dos_close(file), 0);
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), (std::vector<std::string>{"A.PZQ", "B.PZQ"}));
+
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); };
+    machine.write_file("C.PZQ", "c");
+    later();
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)),
+              (std::vector<std::string>{"A.PZQ", "B.PZQ", "C.PZQ"}));
+    std::filesystem::rename(machine.root + "/A.PZQ", machine.root + "/D.PZQ");
+    std::filesystem::remove(machine.root + "/B.PZQ");
+    later();
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), (std::vector<std::string>{"C.PZQ", "D.PZQ"}));
 }
 
 TEST_F(dos_dirs, each_match_carries_size_and_dos_time_stamp) {
