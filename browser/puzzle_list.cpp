@@ -161,27 +161,40 @@ bool names_later_entry(const char* line, int index) {
     return named > index;
 }
 
+// One line of the record as the list reads it: up to and with its line end, or 79 characters
+// of a longer line. Its bytes in line (zero-terminated after them), their count in length
+// (line ends included); false at the end of the file.
+bool read_record_piece(dos_file* record, char* line, int* length) {
+    *length = 0;
+    while (*length < record_line_size - 1) {
+        int byte = dos_getc(record);
+        if (byte < 0) break;
+        line[(*length)++] = static_cast<char>(byte);
+        if (byte == '\n') break;
+    }
+    line[*length] = '\0';
+    return *length > 0;
+}
+
 // Copies the record from old_record (null when there is none) to record, line for line as the
-// list reads them (pieces of at most 79 characters), changing only the lines of the puzzle at
-// index: with the mark "*" its line is kept, or added before the first line of a puzzle that
-// comes after it in the list (at the end when none does); with " " its lines are left out. The
-// marks in memory become what the record says.
+// list reads them, changing only the lines of the puzzle at index: with the mark "*" its line is
+// kept, or added before the first line of a puzzle that comes after it in the list (at the end
+// when none does); with " " its lines are left out. Every line ends with CR LF. The marks in
+// memory become what the record says.
 void copy_record(dos_file* old_record, dos_file* record, int index, char mark) {
     const char* name = index >= 0 ? puzzle_list[index].name : nullptr;
     bool want_line = name != nullptr && mark == '*';
     bool recorded[puzzle_list_capacity] = {};
     bool inside_line = false;  // the last piece written had no line end
     char line[record_line_size];
-    while (old_record != nullptr) {
-        line[0] = '\0';
-        if (dos_gets(line, record_line_size, old_record) == nullptr) break;
-        line[record_line_size - 1] = '\0';
-        char* line_end = std::strchr(line, '\n');
-        if (line_end != nullptr) *line_end = '\0';
+    int length = 0;
+    while (old_record != nullptr && read_record_piece(old_record, line, &length)) {
+        bool ends_line = line[length - 1] == '\n';
+        if (ends_line) line[length - 1] = '\0';  // compared as the list compares it
         bool is_own = name != nullptr && std::strcmp(line, name) == 0;
         if (is_own && mark != '*') {
-            if (line_end != nullptr && inside_line) dos_puts("\n", record);
-            inside_line = line_end == nullptr ? inside_line : false;
+            if (ends_line && inside_line) dos_puts("\n", record);
+            if (ends_line) inside_line = false;
             continue;
         }
         if (want_line && !inside_line && (is_own || names_later_entry(line, index))) {
@@ -190,11 +203,11 @@ void copy_record(dos_file* old_record, dos_file* record, int index, char mark) {
         }
         int named = listed_index(line);
         if (named >= 0) recorded[named] = true;
-        dos_puts(line, record);
-        if (line_end != nullptr) dos_puts("\n", record);
-        inside_line = line_end == nullptr;
+        if (ends_line) line[length - 1] = '\n';
+        dos_write(line, static_cast<std::size_t>(length), record);
+        inside_line = !ends_line;
     }
-    if (inside_line) dos_puts("\n", record);  // every line of the record ends with CR LF
+    if (inside_line) dos_puts("\n", record);
     if (want_line) dos_printf(record, "%s\n", name);
     if (name != nullptr) recorded[index] = mark == '*';
     for (int i = 0; i < puzzle_count; ++i) puzzle_list[i].mark = recorded[i] ? '*' : ' ';
