@@ -250,8 +250,9 @@ int find_first(const char* pattern, int attribute, bool exact, dos_find_data* fo
     }
     search->ordered = search->found.size();
     for (const listing_entry& entry : listing->entries) {
+        if (!matches(wanted, entry.dos)) continue;
         std::string_view host = listing->host(entry);
-        if (may_match(host, entry.kind, attribute, exact) && matches(wanted, entry.dos))
+        if (may_match(host, entry.kind, attribute, exact))
             search->found.push_back({std::string(host), entry.dos, entry.kind});
     }
     return advance(search, found);

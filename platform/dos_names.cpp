@@ -155,21 +155,22 @@ class name_table {
         while (size < listing->entries.size() * 2) size *= 2;
         listing->by_dos.assign(size, {});
     }
-    // The upper-case form of a valid 8.3 name into dos (else empty), and the memory of its
-    // place fetched.
-    void prepare(std::string_view host, char* dos) {
+    // The upper-case form of a valid 8.3 name into dos (else empty); gives its hash, whose place
+    // is fetched meanwhile.
+    std::uint64_t prepare(std::string_view host, char* dos) {
         if (!valid_short_name(host)) {
             dos[0] = '\0';
-            return;
+            return 0;
         }
         upper_into(host, dos);
-        std::size_t mask = listing_->by_dos.size() - 1;
-        __builtin_prefetch(&listing_->by_dos[name_hash(dos, 0) & mask], 1);
+        std::uint64_t hash = name_hash(dos, 0);
+        __builtin_prefetch(&listing_->by_dos[hash & (listing_->by_dos.size() - 1)], 1);
+        return hash;
     }
     // The place of a name: its holder's index + 1 there, or 0 when free.
-    std::uint32_t& place(std::string_view dos) {
+    std::uint32_t& place(std::string_view dos) { return place(dos, name_hash(dos, 0)); }
+    std::uint32_t& place(std::string_view dos, std::uint64_t hash) {
         std::vector<directory_listing::slot>& table = listing_->by_dos;
-        std::uint64_t hash = name_hash(dos, 0);
         auto check = static_cast<std::uint32_t>(hash >> 32);
         std::size_t mask = table.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -201,7 +202,9 @@ bool read_listing(const std::string& host_directory, directory_listing* listing,
     }
     std::vector<listing_entry>& entries = listing->entries;
     // Sizes of a directory are blocks of about 32 bytes an entry.
-    entries.reserve(static_cast<std::size_t>(directory_info->st_size / 32) + 16);
+    auto expected = static_cast<std::size_t>(directory_info->st_size / 32) + 16;
+    entries.reserve(expected);
+    listing->names.reserve(expected * 16);
     while (dirent* entry = readdir(directory)) {
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -235,18 +238,21 @@ void assign_dos_names(directory_listing* listing) {
     // The table is far larger than the caches: where each name goes is worked out a few names
     // ahead, and fetched meanwhile.
     constexpr std::uint32_t ahead = 16;
+    std::uint64_t hashes[ahead];
     for (std::uint32_t index = 0; index < entries.size() && index < ahead; ++index)
-        table.prepare(listing->host(entries[index]), entries[index].dos);
+        hashes[index] = table.prepare(listing->host(entries[index]), entries[index].dos);
     for (std::uint32_t index = 0; index < entries.size(); ++index) {
+        std::uint64_t hash = hashes[index % ahead];
         if (index + ahead < entries.size())
-            table.prepare(listing->host(entries[index + ahead]), entries[index + ahead].dos);
+            hashes[index % ahead] =
+                table.prepare(listing->host(entries[index + ahead]), entries[index + ahead].dos);
         listing_entry& entry = entries[index];
-        std::string_view host = listing->host(entry);
         if (entry.dos[0] == '\0') {
             needing_alias.push_back(index);
             continue;
         }
-        std::uint32_t& holder = table.place(entry.dos);
+        std::string_view host = listing->host(entry);
+        std::uint32_t& holder = table.place(entry.dos, hash);
         if (holder == 0) {
             holder = index + 1;
         } else if (keeps_name(host, listing->host(entries[holder - 1]), entry.dos)) {
@@ -260,13 +266,13 @@ void assign_dos_names(directory_listing* listing) {
     }
 
     std::vector<bool> holds_alias(entries.size(), false);
-    std::vector<alias_parts> parts(entries.size());
     std::vector<std::uint32_t> collided;
     for (std::uint32_t index : needing_alias) {
         listing_entry& entry = entries[index];
         std::string_view host = listing->host(entry);
-        if (!make_alias_parts(host, &parts[index])) continue;  // no letters at all: not shown
-        make_alias(parts[index], host, 0, entry.dos);
+        alias_parts parts;
+        if (!make_alias_parts(host, &parts)) continue;  // no letters at all: not shown
+        make_alias(parts, host, 0, entry.dos);
         std::uint32_t& holder = table.place(entry.dos);
         if (holder == 0) {
             holder = index + 1;
@@ -289,8 +295,10 @@ void assign_dos_names(directory_listing* listing) {
     for (std::uint32_t index : collided) {
         listing_entry& entry = entries[index];
         std::string_view host = listing->host(entry);
+        alias_parts parts;
+        make_alias_parts(host, &parts);
         for (unsigned round = 1; round < 1000; ++round) {
-            make_alias(parts[index], host, round, entry.dos);
+            make_alias(parts, host, round, entry.dos);
             std::uint32_t& holder = table.place(entry.dos);
             if (holder == 0) {
                 holder = index + 1;
