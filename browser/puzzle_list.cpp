@@ -176,14 +176,29 @@ bool read_record_piece(dos_file* record, char* line, int* length) {
     return *length > 0;
 }
 
+// True when a line of the record names the puzzle.
+bool record_has_line(const char* record_name, const char* name) {
+    dos_file* record = dos_open(record_name, "r");
+    if (record == nullptr) return false;
+    char line[record_line_size];
+    int length = 0;
+    bool found = false;
+    while (!found && read_record_piece(record, line, &length)) {
+        if (line[length - 1] == '\n') line[length - 1] = '\0';
+        found = std::strcmp(line, name) == 0;
+    }
+    dos_close(record);
+    return found;
+}
+
 // Copies the record from old_record (null when there is none) to record, line for line as the
-// list reads them, changing only the lines of the puzzle at index: with the mark "*" its line is
-// kept, or added before the first line of a puzzle that comes after it in the list (at the end
-// when none does); with " " its lines are left out. Every line ends with CR LF. The marks in
-// memory become what the record says.
-void copy_record(dos_file* old_record, dos_file* record, int index, char mark) {
+// list reads them, changing only the lines of the puzzle at index: with the mark "*" its lines
+// are kept (has_line), or one is added before the first line of a puzzle that comes after it in the
+// list (at the end when none does); with " " its lines are left out. Every line ends with CR LF.
+// The marks in memory become what the record says.
+void copy_record(dos_file* old_record, dos_file* record, int index, char mark, bool has_line) {
     const char* name = index >= 0 ? puzzle_list[index].name : nullptr;
-    bool want_line = name != nullptr && mark == '*';
+    bool want_line = name != nullptr && mark == '*' && !has_line;
     bool recorded[puzzle_list_capacity] = {};
     bool inside_line = false;  // the last piece written had no line end
     char line[record_line_size];
@@ -232,13 +247,14 @@ int update_solved_record(const char* record_name, const char* puzzle_name, char 
     // Other games may have written the record since this one read it: it is read again under
     // the directory's lock, and every line but the puzzle's own is kept as it stands.
     int locked = dos_lock_current_dir();
+    bool has_line = index >= 0 && record_has_line(record_name, puzzle_name);
     dos_file* old_record = dos_open(record_name, "r");
     dos_find_data found{};
     bool unreadable = old_record == nullptr && dos_find_first(record_name, 0, &found) == 0;
     dos_file* record = unreadable ? nullptr : dos_open(record_name, "w");
     int result = 1;
     if (record != nullptr) {
-        copy_record(old_record, record, index, mark);
+        copy_record(old_record, record, index, mark, has_line);
         dos_close(record);
         result = 0;
     }

@@ -206,6 +206,11 @@ TEST_F(puzzle_list_test, a_rewrite_reads_the_record_again_and_keeps_marks_writte
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "C.PZQ", '*'), 0);
     EXPECT_EQ(machine.read_file("TAVIK.FIN"), "B.PZQ\r\nC.PZQ\r\n");
     EXPECT_EQ(marked_names(), "B.PZQ C.PZQ ");
+    // A puzzle recorded out of the list's order is recorded already: no second line.
+    machine.write_file("TAVIK.FIN", "C.PZQ\r\nA.PZQ\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "A.PZQ", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "C.PZQ\r\nA.PZQ\r\n");
+    EXPECT_EQ(marked_names(), "A.PZQ C.PZQ ");
 }
 
 // Two games, each solving its own puzzles one after the other in the same directory, at the
