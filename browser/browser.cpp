@@ -76,7 +76,7 @@ void draw_frame(const char* title, int box) {
     write_at(1, 4, "[Files]");
     draw_box(536, 36, 636, 196, 0xFF);
     write_at(67, 4, "[Directories]");
-    if (box != to_directory_box) write_at(40, 1, name_text);
+    if (box != to_directory_box) write_field_text(40, 1, name_text);
 }
 
 void read_directory_into_screen(const char* title, int box) {
@@ -296,7 +296,7 @@ int browse_for_file(char* name, const char* title) {
         }
         if (result == cancelled) {
             go_to_path(data_dir, &drive_count);
-            return 0;
+            return 1;
         }
         if (result >= read_directory) {
             box = result - read_directory;

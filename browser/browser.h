@@ -3,7 +3,8 @@
 
 extern int critical_error_flag;
 
-int browse_for_file(char* name, const char* title);  // name: 80 bytes; always 0
-void go_to_path(char* path, int* drives);            // path: 60 bytes, changed in place
+// name: 80 bytes, written only when the player accepts. 0 when accepted, 1 when left.
+int browse_for_file(char* name, const char* title);
+void go_to_path(char* path, int* drives);  // path: 60 bytes, changed in place
 int drive_ready(char letter);
 int critical_error_handler();

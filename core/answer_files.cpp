@@ -73,13 +73,15 @@ void read_answer(const char* name) {
     dos_close(file);
 }
 
-void save_answer_if_dirty(const char* name) {
-    if (answer_dirty == 0) return;
+int save_answer_if_dirty(const char* name) {
+    if (answer_dirty == 0) return 0;
     set_text_cursor(0, 10);
     console_printf("saving %s", name);
-    write_answer(name);
+    int failed = write_answer(name);
     clear_prompt();
-    answer_dirty = 0;
+    // A board that could not be saved still needs saving.
+    if (failed == 0) answer_dirty = 0;
+    return failed;
 }
 
 int file_exists(const char* name) {

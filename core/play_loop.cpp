@@ -21,6 +21,11 @@ static int cursor_row;
 static int cursor_col;
 static int solved_lines;
 static char line_buffer[100];
+// The command whose save of the board has just failed (its scan code; 0 for none): given again
+// at once, it goes on without saving, since the player has seen why.
+static int refused_command;
+
+enum : int { quit_command = 0x10, load_command = 0x26, edit_command = 0x12 };
 
 std::uint16_t read_key_at_cursor(int column, int row) {
     toggle_cursor(column, row);
@@ -72,6 +77,22 @@ static void board_replaced() {
     cursor_row = 0;
     cursor_col = 0;
     solved_lines = count_solved_lines();
+}
+
+// Saves a changed board before a command that gives it up. False when the save failed: the
+// command is then not carried out and the board stays, still to be saved.
+static bool board_saved_for(int command) {
+    dos_change_dir(data_dir);
+    if (answer_dirty == 0) return true;
+    if (refused_command == command) {
+        answer_dirty = 0;  // the player gives the board up
+        refused_command = 0;
+        return true;
+    }
+    if (save_answer_if_dirty(answer_path) == 0) return true;
+    refused_command = command;
+    draw_play_screen();  // the message box covered the board
+    return false;
 }
 
 static void show_file_not_found() {
@@ -158,8 +179,7 @@ static void return_to_save_point() {
 }
 
 static void load_question() {
-    dos_change_dir(data_dir);
-    save_answer_if_dirty(answer_path);
+    if (!board_saved_for(load_command)) return;
     char name[name_size];
     char directory_copy[dir_size];
     copy_text(name, puzzle_path, name_size);
@@ -192,8 +212,7 @@ static void load_question() {
 }
 
 static void edit_question() {
-    dos_change_dir(data_dir);
-    save_answer_if_dirty(answer_path);
+    if (!board_saved_for(edit_command)) return;
     // A session that ends inside the editor is remembered at the puzzle being played, not at
     // an unsaved new one that exists nowhere.
     char played_path[name_size];
@@ -233,12 +252,17 @@ void play_loop() {
     cursor_row = 0;
     cursor_col = 0;
 
+    refused_command = 0;
+
     for (;;) {
         std::uint16_t key = read_key_at_cursor(cursor_col, cursor_row);
+        int command = (key >> 8) == 0x01 ? quit_command : key >> 8;
+        if (command != refused_command) refused_command = 0;
         switch (key >> 8) {
             case 0x01:  // Esc
-            case 0x10:  // Q
-                return;
+            case 0x10:  // Q: the board is saved here, so that a failed save keeps the game
+                if (board_saved_for(quit_command)) return;
+                break;
             case 0x48:
             case 0x09:
                 move_cursor(0, -1);

@@ -66,18 +66,39 @@ static void evaluate_command_line(int argc, char** argv) {
     }
 }
 
-static void read_start_directory() {
-    if (dos_get_current_dir(data_dir, dir_size) != 0) {
-        // The machine keeps every working directory within 59 characters; should that ever
-        // fail, the root of the current drive is a place that always exists.
-        data_dir[0] = static_cast<char>('@' + dos_current_drive());
-        copy_text(data_dir + 1, ":\\", dir_size - 1);
+// The current drive and directory. The machine keeps every working directory within 59
+// characters; should that ever fail, the root of the current drive is a place that always
+// exists.
+static void read_start_directory_into(char* directory) {
+    if (dos_get_current_dir(directory, dir_size) != 0) {
+        directory[0] = static_cast<char>('@' + dos_current_drive());
+        copy_text(directory + 1, ":\\", dir_size - 1);
     }
+}
+
+static void read_start_directory() {
+    read_start_directory_into(data_dir);
     copy_text(start_dir, data_dir, dir_size);
 }
 
 static char drive_letter_of(const char* path) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+}
+
+// To the configured puzzle directory. One without a drive letter is a path on the current drive,
+// as for every later change to it; it is then kept in full, so that each later change lands in
+// the same directory, wherever the browser has been meanwhile.
+static void go_to_data_dir() {
+    char letter = drive_letter_of(data_dir);
+    bool has_drive = letter >= 'A' && letter <= 'Z' && data_dir[1] == ':';
+    if (!has_drive) {
+        if (dos_change_dir(data_dir) == 0) read_start_directory_into(data_dir);
+        return;
+    }
+    if (drive_ready(letter)) {
+        dos_select_drive(letter - 64);
+        dos_change_dir(data_dir);
+    }
 }
 
 static void load_first_puzzle() {
@@ -113,11 +134,7 @@ int run_tavik(int argc, char** argv) {
     read_start_directory();
     read_config(config_file_name);
 
-    char letter = drive_letter_of(data_dir);
-    if (letter >= 'A' && letter <= 'Z' && drive_ready(letter)) {
-        dos_select_drive(letter - 64);
-        dos_change_dir(data_dir);
-    }
+    go_to_data_dir();
 
     evaluate_command_line(argc, argv);
     setup_kanji_font();

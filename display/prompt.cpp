@@ -1,5 +1,7 @@
 #include "display/prompt.h"
 
+#include <cstring>
+
 #include "display/frame_buffer.h"
 #include "platform/machine.h"
 
@@ -46,15 +48,17 @@ void draw_text_cursor(int column, int row, int on) {
     }
 }
 
-std::uint16_t input_line(int column, int row, char* buffer) {
-    // A default answer longer than the limit is cut, so the buffer never holds more.
-    int length = 0;
-    while (length < line_limit && buffer[length] != '\0') ++length;
-    buffer[length] = '\0';
-
+void write_field_text(int column, int row, const char* text) {
+    int length = static_cast<int>(std::strlen(text));
     set_text_cursor(column, row);
-    for (int i = 0; i < length; ++i) echo_character(static_cast<std::uint8_t>(buffer[i]));
-    int input_column = column + length;
+    for (int i = length > line_limit ? length - line_limit : 0; i < length; ++i)
+        echo_character(static_cast<std::uint8_t>(text[i]));
+}
+
+std::uint16_t input_line(int column, int row, char* buffer) {
+    int length = static_cast<int>(std::strlen(buffer));
+    write_field_text(column, row, buffer);
+    int input_column = column + (length < line_limit ? length : line_limit);
 
     for (;;) {
         draw_text_cursor(input_column, row, 1);
@@ -66,7 +70,11 @@ std::uint16_t input_line(int column, int row, char* buffer) {
             if (length > 0) {
                 --length;
                 buffer[length] = '\0';
-                --input_column;
+                // Beyond the field's width the text moves right under a cursor that stays.
+                if (length >= line_limit)
+                    write_field_text(column, row, buffer);
+                else
+                    --input_column;
             }
         } else if (character == 13) {
             return 0x1C0D;
@@ -75,13 +83,13 @@ std::uint16_t input_line(int column, int row, char* buffer) {
         } else if (character >= 0x20) {
             set_text_cursor(input_column, row);
             echo_character(static_cast<std::uint8_t>(character));
-            buffer[length] = static_cast<char>(character);
-            ++length;
-            if (length > line_limit)
-                length = line_limit;  // the extra character is dropped, the cursor stays
-            else
+            // A full field drops the character: the cursor stays and covers it.
+            if (length < line_limit) {
+                buffer[length] = static_cast<char>(character);
+                ++length;
+                buffer[length] = '\0';
                 ++input_column;
-            buffer[length] = '\0';
+            }
         }
         // Other control codes, and keys without a character, change nothing.
     }

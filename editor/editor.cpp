@@ -23,6 +23,9 @@ constexpr char save_title[] = "Save name";
 
 char text_buffer[100];
 int selected_line;
+// The puzzle played before the editor started, to go back to when the edits are given up.
+char played_path[name_size];
+char played_dir[dir_size];
 
 void ask(const char* question) {
     set_text_cursor(0, 10);
@@ -307,22 +310,69 @@ std::uint16_t enter_line_clues(int line, int start_key) {
     return result;
 }
 
-void save_edited_puzzle() {
-    browse_for_file(puzzle_path, save_title);
-    add_puzzle_extension(puzzle_path, name_size);
-    while (file_exists(puzzle_path)) {
-        int answer = message_box("Over write OK?", "(Y/N)");
-        if (answer == 'Y' || answer == 'y') break;
-        browse_for_file(puzzle_path, save_title);
-        add_puzzle_extension(puzzle_path, name_size);
+namespace {
+
+// The "Save name" browser on puzzle_path; ".PZQ" is added to a name without ".". False when
+// the player left it without choosing.
+bool ask_save_name() {
+    bool accepted = browse_for_file(puzzle_path, save_title) == 0;
+    if (puzzle_path[0] != '\0') add_puzzle_extension(puzzle_path, name_size);
+    return accepted;
+}
+
+// True when the puzzle could be written under puzzle_path; an empty name is refused as a file
+// that cannot be written.
+bool puzzle_written() {
+    if (puzzle_path[0] == '\0') {
+        message_box(file_not_write, hit_any_key);
+        return false;
     }
+    int failures = dos_failed_writes();
     write_puzzle(puzzle_path);
+    return dos_failed_writes() == failures;
+}
+
+// The edits are given up: the named file comes back as it is on the disk, or, when there is
+// none, the puzzle played before.
+void give_up_edits() {
+    if (puzzle_path[0] == '\0' || !file_exists(puzzle_path)) {
+        copy_text(puzzle_path, played_path, name_size);
+        int drives = 0;
+        char directory[dir_size];
+        copy_text(directory, played_dir, dir_size);
+        go_to_path(directory, &drives);
+        copy_text(data_dir, directory, dir_size);
+    }
+    copy_text(answer_path, puzzle_path, name_size);
+    replace_extension(answer_path, answer_extension, name_size);
+    load_puzzle(puzzle_path);
+}
+
+}  // namespace
+
+void save_edited_puzzle() {
+    ask_save_name();
+    for (;;) {
+        while (file_exists(puzzle_path)) {
+            int answer = message_box("Over write OK?", "(Y/N)");
+            if (answer == 'Y' || answer == 'y') break;
+            ask_save_name();
+        }
+        if (puzzle_written()) break;
+        // The clues live only in memory: the name is asked for again, the old one kept.
+        if (!ask_save_name()) {
+            give_up_edits();
+            return;
+        }
+    }
     copy_text(answer_path, puzzle_path, name_size);
     replace_extension(answer_path, answer_extension, name_size);
     load_puzzle(puzzle_path);
 }
 
 void edit_puzzle() {
+    copy_text(played_path, puzzle_path, name_size);
+    copy_text(played_dir, data_dir, dir_size);
     ask("New / Open / Currnt?");
     // Told apart by the scan code, so that Alt+Esc (no character code) leaves as well.
     std::uint16_t key = read_answer_at(11);

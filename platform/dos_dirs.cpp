@@ -1,7 +1,10 @@
-// DOS find first / find next over host directories: one directory read and sort per search,
-// wildcards matched on the DOS names, and only the matching entries looked at closer.
+// DOS find first / find next over host directories: wildcards matched on the DOS names of the
+// kept listing, entries told apart by the kind their directory entry gives, and only the
+// matches the caller keeps looked at closer.
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/dos_file_system.h"
@@ -15,7 +18,7 @@ using namespace dos_fs;
 // extension.
 using padded_name = std::array<char, 11>;
 
-padded_name pad_name(const std::string& name) {
+padded_name pad_name(std::string_view name) {
     padded_name padded;
     padded.fill(' ');
     if (name == "." || name == "..") {
@@ -23,8 +26,9 @@ padded_name pad_name(const std::string& name) {
         return padded;
     }
     std::size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::string_view base = name.substr(0, dot);
+    std::string_view extension =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
     for (std::size_t i = 0; i < base.size() && i < 8; ++i) padded[i] = base[i];
     for (std::size_t i = 0; i < extension.size() && i < 3; ++i) padded[8 + i] = extension[i];
     return padded;
@@ -67,13 +71,37 @@ bool matches(const padded_name& pattern, const padded_name& name) {
     return true;
 }
 
+// The same for a DOS name as the listing keeps it (8.3, zero-terminated), without padding it.
+bool matches(const padded_name& pattern, const char* name) {
+    std::size_t i = 0;
+    for (; *name != '\0' && *name != '.'; ++name, ++i)
+        if (i >= 8 || (pattern[i] != '?' && pattern[i] != *name)) return false;
+    for (; i < 8; ++i)
+        if (pattern[i] != '?' && pattern[i] != ' ') return false;
+    if (*name == '.') ++name;
+    for (; *name != '\0'; ++name, ++i)
+        if (i >= 11 || (pattern[i] != '?' && pattern[i] != *name)) return false;
+    for (; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != ' ') return false;
+    return true;
+}
+
+// A match as the search keeps it: the listing may be read again while a search goes on.
+struct match {
+    std::string host;
+    std::string dos;
+    unsigned char kind;
+};
+
 struct search_state {
     int id = 0;  // 0: the slot is free
     std::string directory;
     std::string parent;  // host path of ".."
-    std::vector<listing_entry> found;
+    std::vector<match> found;
     std::size_t next = 0;
+    std::size_t ordered = 0;  // found[0, ordered) are in host order
     int attribute = 0;
+    bool exact = false;  // only matches whose attribute is exactly the one asked for
 };
 
 // A search that is abandoned before its end stays until newer ones need its slot.
@@ -122,10 +150,48 @@ void dos_date_time(std::time_t seconds, std::uint16_t* date, std::uint16_t* time
     *time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | second / 2);
 }
 
-// The next match the attribute mask lets through; 0 when one was stored.
+constexpr int special_attributes = dos_attr_hidden | dos_attr_system | dos_attr_directory;
+
+// Whether an entry can be a match at all, from its name and the kind its directory entry
+// gives, before the host is asked anything about it.
+bool may_match(std::string_view host, unsigned char kind, int attribute, bool exact) {
+    bool dot_entry = host == "." || host == "..";
+    int hidden = !dot_entry && host[0] == '.' ? dos_attr_hidden : 0;
+    switch (kind) {
+        case DT_DIR:
+            return exact ? (dos_attr_directory | hidden) == attribute
+                         : ((dos_attr_directory | hidden) & ~attribute) == 0;
+        case DT_REG:
+            if (exact)
+                return (attribute & special_attributes) == hidden &&
+                       (attribute & dos_attr_archive) != 0;
+            return (hidden & ~attribute) == 0;
+        case DT_UNKNOWN:
+        case DT_LNK:
+            return true;  // the host has to say what it is
+        default:
+            return false;  // sockets, pipes and devices are not DOS files
+    }
+}
+
+bool host_order(const match& a, const match& b) {
+    return a.host < b.host;
+}
+
+// The next match the attribute mask lets through; 0 when one was stored. Matches come in byte
+// order of their host names, put in order a part at a time, so a search that stops early
+// (a full table) never sorts the rest.
 int advance(search_state* search, dos_find_data* found) {
     while (search->next < search->found.size()) {
-        const listing_entry& entry = search->found[search->next++];
+        if (search->next == search->ordered) {
+            std::size_t part = std::max<std::size_t>(64, search->ordered);
+            std::size_t end = std::min(search->found.size(), search->ordered + part);
+            std::partial_sort(search->found.begin() + static_cast<std::ptrdiff_t>(search->ordered),
+                              search->found.begin() + static_cast<std::ptrdiff_t>(end),
+                              search->found.end(), host_order);
+            search->ordered = end;
+        }
+        const match& entry = search->found[search->next++];
         bool dot_entry = entry.host == "." || entry.host == "..";
         std::string path = entry.host == "."    ? search->directory
                            : entry.host == ".." ? search->parent
@@ -141,8 +207,8 @@ int advance(search_state* search, dos_find_data* found) {
             continue;  // sockets, pipes and devices are not DOS files
         if (!dot_entry && entry.host[0] == '.') attribute |= dos_attr_hidden;
         // Hidden, system and directory entries only when asked for; normal files always.
-        constexpr int special = dos_attr_hidden | dos_attr_system | dos_attr_directory;
-        if ((attribute & special & ~search->attribute) != 0) continue;
+        if ((attribute & special_attributes & ~search->attribute) != 0) continue;
+        if (search->exact && attribute != search->attribute) continue;
 
         found->attribute = attribute;
         dos_date_time(info.st_mtime, &found->date, &found->time);
@@ -159,6 +225,39 @@ int advance(search_state* search, dos_find_data* found) {
     return no_more_files;
 }
 
+int find_first(const char* pattern, int attribute, bool exact, dos_find_data* found) {
+    if (found == nullptr) return path_not_found;
+    found->search = 0;
+    dos_location where;
+    if (!locate(pattern, &where) || where.last.empty()) return path_not_found;
+    padded_name wanted;
+    if (!pad_pattern(where.last, &wanted)) return path_not_found;
+    std::string directory = host_path(drives[where.drive], where.host_dirs);
+    const directory_listing* listing = list_directory(directory);
+    if (listing == nullptr) return path_not_found;
+
+    search_state* search = new_search();
+    search->directory = directory;
+    search->attribute = attribute;
+    search->exact = exact;
+    if (!where.host_dirs.empty()) {
+        // Below a root, "." and ".." come first.
+        std::vector<std::string> above(where.host_dirs.begin(), where.host_dirs.end() - 1);
+        search->parent = host_path(drives[where.drive], above);
+        for (const char* dot : {".", ".."})
+            if (matches(wanted, pad_name(dot)) && may_match(dot, DT_DIR, attribute, exact))
+                search->found.push_back({dot, dot, DT_DIR});
+    }
+    search->ordered = search->found.size();
+    for (const listing_entry& entry : listing->entries) {
+        if (!matches(wanted, entry.dos)) continue;
+        std::string_view host = listing->host(entry);
+        if (may_match(host, entry.kind, attribute, exact))
+            search->found.push_back({std::string(host), entry.dos, entry.kind});
+    }
+    return advance(search, found);
+}
+
 }  // namespace
 
 namespace dos_fs {
@@ -171,29 +270,11 @@ void reset_searches() {
 }  // namespace dos_fs
 
 int dos_find_first(const char* pattern, int attribute, dos_find_data* found) {
-    if (found == nullptr) return path_not_found;
-    found->search = 0;
-    dos_location where;
-    if (!locate(pattern, &where) || where.last.empty()) return path_not_found;
-    padded_name wanted;
-    if (!pad_pattern(where.last, &wanted)) return path_not_found;
-    std::string directory = host_path(drives[where.drive], where.host_dirs);
-    const auto* entries = list_directory(directory);
-    if (entries == nullptr) return path_not_found;
+    return find_first(pattern, attribute, false, found);
+}
 
-    search_state* search = new_search();
-    search->directory = directory;
-    search->attribute = attribute;
-    if (!where.host_dirs.empty()) {
-        // Below a root, "." and ".." come first.
-        std::vector<std::string> above(where.host_dirs.begin(), where.host_dirs.end() - 1);
-        search->parent = host_path(drives[where.drive], above);
-        for (const char* dot : {".", ".."})
-            if (matches(wanted, pad_name(dot))) search->found.push_back({dot, dot});
-    }
-    for (const listing_entry& entry : *entries)
-        if (matches(wanted, pad_name(entry.dos))) search->found.push_back(entry);
-    return advance(search, found);
+int dos_find_first_exact(const char* pattern, int attribute, dos_find_data* found) {
+    return find_first(pattern, attribute, true, found);
 }
 
 int dos_find_next(dos_find_data* found) {

@@ -51,6 +51,14 @@ bool step_into(const drive_state& drive, const std::string& part, dos_location* 
         where->dos_dirs.pop_back();
         return true;
     }
+    // A step along the drive's current directory is known already: no host call.
+    std::size_t depth = where->dos_dirs.size();
+    if (depth < drive.dos_dirs.size() && drive.dos_dirs[depth] == dos_component(part) &&
+        std::equal(where->dos_dirs.begin(), where->dos_dirs.end(), drive.dos_dirs.begin())) {
+        where->host_dirs.push_back(drive.host_dirs[depth]);
+        where->dos_dirs.push_back(drive.dos_dirs[depth]);
+        return true;
+    }
     std::string parent = host_path(drive, where->host_dirs);
     std::string host_name;
     std::string dos_name;
@@ -113,21 +121,18 @@ bool find_in_directory(const std::string& host_directory, const std::string& giv
             if (dos_name == nullptr) return true;
             // The name the listing shows for it (an alias when another name took its own).
             *dos_name = upper(given);
-            if (const auto* entries = list_directory(host_directory))
-                for (const listing_entry& entry : *entries)
-                    if (entry.host == given) *dos_name = entry.dos;
+            if (const directory_listing* listing = list_directory(host_directory))
+                if (const listing_entry* entry = listing->find_host(given)) *dos_name = entry->dos;
             return true;
         }
     }
-    const auto* entries = list_directory(host_directory);
-    if (entries == nullptr) return false;
-    for (const listing_entry& entry : *entries) {
-        if (entry.dos != wanted) continue;
-        *host_name = entry.host;
-        if (dos_name != nullptr) *dos_name = entry.dos;
-        return true;
-    }
-    return false;
+    const directory_listing* listing = list_directory(host_directory);
+    if (listing == nullptr) return false;
+    const listing_entry* entry = listing->find_dos(wanted);
+    if (entry == nullptr) return false;
+    *host_name = listing->host(*entry);
+    if (dos_name != nullptr) *dos_name = entry->dos;
+    return true;
 }
 
 bool locate(const char* path, dos_location* where) {
@@ -221,9 +226,8 @@ bool machine_start_in_folder(const std::string& folder) {
             start = end + 1;
             if (name.empty()) continue;
             std::string shown;
-            if (const auto* entries = list_directory(parent))
-                for (const listing_entry& entry : *entries)
-                    if (entry.host == name) shown = entry.dos;
+            if (const directory_listing* listing = list_directory(parent))
+                if (const listing_entry* entry = listing->find_host(name)) shown = entry->dos;
             if (shown.empty()) fits = false;
             host_dirs.push_back(name);
             dos_dirs.push_back(shown);
@@ -285,6 +289,8 @@ int dos_change_dir(const char* path) {
     if (!locate(path, &where)) return 1;
     drive_state& drive = drives[where.drive];
     if (!where.last.empty() && !step_into(drive, where.last, &where)) return 1;
+    // The directory that is current already stays so without asking the host again.
+    if (where.dos_dirs == drive.dos_dirs && where.host_dirs == drive.host_dirs) return 0;
     if (!is_host_directory(host_path(drive, where.host_dirs))) return 1;
     if (dos_form(where.drive, where.dos_dirs).size() > longest_current_dir) return 1;
     drive.host_dirs = std::move(where.host_dirs);

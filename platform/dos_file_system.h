@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos_fs {
@@ -31,22 +32,58 @@ std::string upper(const std::string& text);
 bool valid_name_character(unsigned char c);
 // True when text (in either case) is a valid 8.3 name: 1 to 8 characters, optional "." and up to
 // 3 more, none of them wildcards.
-bool valid_short_name(const std::string& text);
+bool valid_short_name(std::string_view text);
 // A DOS component as DOS reads it: upper case, name and extension cut to 8 and 3. Empty when it
 // cannot be a file name (bad characters, wildcards, two dots).
 std::string dos_component(const std::string& text);
 
 // One entry of a host directory as DOS shows it.
 struct listing_entry {
-    std::string host;  // the host's own name
-    std::string dos;   // 8.3, upper case: the name itself or its alias
+    std::uint32_t host_at = 0;  // the host's own name, in the listing's name store
+    std::uint16_t host_length = 0;
+    unsigned char kind = 0;  // the directory entry's d_type (DT_UNKNOWN when it gave none)
+    char dos[13] = {};       // 8.3, upper case: the name itself or its alias
 };
-// The host directory's entries (without "." and ".."), sorted by host name, with their DOS
-// names; entries that cannot be shown are left out. Null when the directory cannot be read.
-// The list stays valid until the next call.
-const std::vector<listing_entry>* list_directory(const std::string& host_directory);
-// Forgets the listings kept of unchanged directories.
+struct directory_listing {
+    std::string names;                   // the host names back to back
+    std::vector<listing_entry> entries;  // in the host's directory order
+    // The game's own temporaries (host names), which DOS never sees.
+    std::vector<std::string> temporaries;
+    // Entries by DOS name: open addressing on the name's hash, whose top half is kept to tell
+    // most other names apart without comparing them.
+    struct slot {
+        std::uint32_t entry = 0;  // index + 1; 0 for a free place
+        std::uint32_t check = 0;
+    };
+    std::vector<slot> by_dos;
+
+    std::string_view host(const listing_entry& entry) const {
+        return std::string_view(names).substr(entry.host_at, entry.host_length);
+    }
+    // The entry that shows a DOS name, or the one with that host name; null when none does.
+    const listing_entry* find_dos(std::string_view dos_name) const;
+    const listing_entry* find_host(std::string_view host_name) const;
+};
+// Gives every entry of a listing its DOS name (entries keep the host names and kinds they were
+// read with), dropping those that cannot be shown, and fills the table by DOS name.
+void assign_dos_names(directory_listing* listing);
+
+// The host directory's entries (without "." and ".."), with their DOS names; entries that
+// cannot be shown are left out. Null when the directory cannot be read. A listing is read
+// again only when the directory changed since (its identity, change and modification times),
+// or when it was read within the clock tick of the directory's last change, so that a change
+// later in that same tick cannot hide. With settled false, any listing of the directory's
+// present state will do (for a look for stale temporaries, where missing one is harmless).
+// The listing stays valid until the next call.
+const directory_listing* list_directory(const std::string& host_directory, bool settled = true);
+// The game changed that directory itself (any path of it): its listing is read again.
+void directory_changed(const std::string& host_directory);
+// Forgets every listing.
 void forget_listings();
+// The name of the game's own temporary files: ".tavik-" with the writer's process id, "-" and
+// six letters or digits. Gives the process id, or 0 when the name is not of that form.
+long temporary_owner(std::string_view name);
+inline constexpr char temporary_prefix[] = ".tavik-";
 
 // Host path of a directory of a drive.
 std::string host_path(const drive_state& drive, const std::vector<std::string>& host_dirs);

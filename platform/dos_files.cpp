@@ -1,7 +1,15 @@
 // DOS streams over host files. A file opened for writing is built in a temporary file beside the
-// old one and renamed over it only when it was written and flushed whole, so a full disk or a
-// crash never destroys what was there.
+// old one, with the old one's mode, owner and group, and renamed over it only when it was
+// written and flushed whole, so a full disk or a crash never destroys what was there. The
+// temporary carries the writer's process id in its name, and holds a lock while it is written,
+// so that the next save into the directory can tell and remove those of killed games.
+//
+// A file with several hard links is replaced like any other: the name saved to gets the new
+// contents and the other names keep the old ones. Writing it in place would keep the link, but a
+// crash or a full disk in the middle would then leave neither the old contents nor the new.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -43,6 +52,12 @@ constexpr int most_open_files = 20;
 dos_file open_files[most_open_files];
 
 long write_budget = -1;  // bytes until the simulated disk is full; negative: no limit
+file_step failing_step = file_step::none;
+int failed_writes = 0;
+
+bool step_fails(file_step step) {
+    return failing_step == step;
+}
 
 bool is_open(const dos_file* file) {
     for (const dos_file& slot : open_files)
@@ -125,9 +140,15 @@ dos_file* free_slot() {
     return nullptr;
 }
 
+void note_own_change(const std::string& directory);
+std::string parent_of(const std::string& path);
+
 void release(dos_file* file) {
     if (file->descriptor >= 0) close(file->descriptor);
-    if (!file->temporary_path.empty()) unlink(file->temporary_path.c_str());
+    if (!file->temporary_path.empty()) {
+        unlink(file->temporary_path.c_str());
+        note_own_change(parent_of(file->temporary_path));
+    }
     file->in_use = false;
     file->descriptor = -1;
     file->temporary_path.clear();
@@ -192,18 +213,118 @@ mode_t creation_mode() {
     return 0666 & ~mask;
 }
 
+// Directories known to hold no stale temporaries, as of their times then: the next save there
+// looks again only when something else changed the directory since (a temporary made in the
+// moment between the game's own change and its look at the times waits for the next change).
+struct clean_directory {
+    bool in_use = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+};
+constexpr int clean_directories = 4;
+clean_directory clean[clean_directories];
+int next_clean = 0;
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+clean_directory* clean_record(const struct stat& info) {
+    for (clean_directory& record : clean)
+        if (record.in_use && record.device == info.st_dev && record.inode == info.st_ino)
+            return &record;
+    return nullptr;
+}
+
+void remember_clean(clean_directory* record, const struct stat& info) {
+    if (record == nullptr) {
+        record = &clean[next_clean];
+        next_clean = (next_clean + 1) % clean_directories;
+    }
+    *record = {true, info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+}
+
+// The game changed the directory itself: its listing is read anew, and when it was clean it
+// still is.
+void note_own_change(const std::string& directory) {
+    dos_fs::directory_changed(directory);
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0) return;
+    if (clean_directory* record = clean_record(info)) remember_clean(record, info);
+}
+
+// A temporary is stale when its writer is gone and nobody holds its lock.
+bool is_stale(const std::string& directory, const std::string& name) {
+    long owner = dos_fs::temporary_owner(name);
+    if (owner <= 0 || owner == getpid()) return false;
+    if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) return false;
+    std::string path = dos_fs::join_host(directory, name);
+    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat info;
+    bool stale = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    // A writer in another process-id space may show as gone; its lock tells.
+    if (stale && flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) stale = false;
+    close(descriptor);
+    return stale;
+}
+
+void remove_stale_temporaries(const std::string& directory) {
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0) return;
+    clean_directory* record = clean_record(info);
+    if (record != nullptr && same_time(record->modified, info.st_mtim) &&
+        same_time(record->changed, info.st_ctim))
+        return;
+    const dos_fs::directory_listing* listing = dos_fs::list_directory(directory, false);
+    if (listing == nullptr) return;
+    std::vector<std::string> stale;
+    for (const std::string& name : listing->temporaries)
+        if (is_stale(directory, name)) stale.push_back(name);
+    for (const std::string& name : stale) unlink(dos_fs::join_host(directory, name).c_str());
+    if (!stale.empty()) {
+        dos_fs::directory_changed(directory);
+        if (stat(directory.c_str(), &info) != 0) return;
+    }
+    remember_clean(record, info);
+}
+
+// The old file's owner and group where the host permits (the group alone when only that is
+// permitted), then its mode, which must hold.
+bool take_old_attributes(int descriptor, const struct stat& old_info) {
+    if (old_info.st_uid != geteuid() || old_info.st_gid != getegid()) {
+        if (fchown(descriptor, old_info.st_uid, old_info.st_gid) != 0)
+            (void)fchown(descriptor, static_cast<uid_t>(-1), old_info.st_gid);
+    }
+    if (step_fails(file_step::set_mode)) return false;
+    return fchmod(descriptor, old_info.st_mode & 07777) == 0;
+}
+
 // The temporary file of a written stream, holding the old contents where the mode keeps them.
 bool start_written_file(dos_file* file, const open_mode& mode, const std::string& existing,
                         const struct stat& old_info) {
-    std::string pattern = parent_of(file->final_path) + "/.tavik-XXXXXX";
+    std::string directory = parent_of(file->final_path);
+    remove_stale_temporaries(directory);
+    if (step_fails(file_step::create)) return false;
+    std::string pattern =
+        directory + "/" + dos_fs::temporary_prefix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int descriptor = mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0) return false;
     file->descriptor = descriptor;
     file->temporary_path = name.data();
-    mode_t permissions = existing.empty() ? creation_mode() : (old_info.st_mode & 07777);
-    fchmod(descriptor, permissions);
+    note_own_change(directory);
+    // Held until the file is closed: a live writer's temporary is never taken for stale.
+    flock(descriptor, LOCK_EX | LOCK_NB);
+    if (existing.empty()) {
+        if (step_fails(file_step::set_mode) || fchmod(descriptor, creation_mode()) != 0)
+            return false;
+    } else if (!take_old_attributes(descriptor, old_info)) {
+        return false;
+    }
     if (!existing.empty() && mode.kind != 'w') {
         int source = open_regular_for_reading(existing);
         if (source < 0) return false;
@@ -237,6 +358,11 @@ void reset_streams() {
     for (dos_file& slot : open_files)
         if (slot.in_use) release(&slot);
     write_budget = -1;
+    failing_step = file_step::none;
+    failed_writes = 0;
+    for (clean_directory& record : clean) record = clean_directory{};
+    next_clean = 0;
+    dos_unlock_current_dir();
 }
 
 }  // namespace dos_fs
@@ -245,10 +371,66 @@ void machine_fail_writes_after(long bytes) {
     write_budget = bytes < 0 ? -1 : bytes;
 }
 
-dos_file* dos_open(const char* name, const char* mode) {
+void machine_fail_file_step(file_step step) {
+    failing_step = step;
+}
+
+int dos_failed_writes() {
+    return failed_writes;
+}
+
+namespace {
+
+int directory_lock = -1;  // the locked directory, open
+
+}  // namespace
+
+int dos_lock_current_dir() {
     using namespace dos_fs;
+    if (directory_lock >= 0) return 1;
+    std::string directory = host_path(drives[current_drive], drives[current_drive].host_dirs);
+    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return 1;
+    constexpr int pause_milliseconds = 5;
+    constexpr int longest_wait_milliseconds = 2000;
+    for (int waited = 0; flock(descriptor, LOCK_EX | LOCK_NB) != 0;) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= longest_wait_milliseconds) {
+            close(descriptor);
+            return 1;
+        }
+        timespec pause{0, pause_milliseconds * 1'000'000L};
+        nanosleep(&pause, nullptr);
+        waited += pause_milliseconds;
+    }
+    directory_lock = descriptor;
+    return 0;
+}
+
+void dos_unlock_current_dir() {
+    if (directory_lock < 0) return;
+    close(directory_lock);  // which lets the lock go
+    directory_lock = -1;
+}
+
+namespace {
+
+dos_file* open_stream(const char* name, const open_mode& parsed);
+
+}  // namespace
+
+dos_file* dos_open(const char* name, const char* mode) {
     open_mode parsed;
     if (!parse_mode(mode, &parsed)) return nullptr;
+    dos_file* file = open_stream(name, parsed);
+    if (file == nullptr && (parsed.kind != 'r' || parsed.update)) ++failed_writes;
+    return file;
+}
+
+namespace {
+
+dos_file* open_stream(const char* name, const open_mode& parsed) {
+    using namespace dos_fs;
     dos_location where;
     if (!locate(name, &where) || where.last.empty()) return nullptr;
     dos_file* file = free_slot();
@@ -301,6 +483,8 @@ dos_file* dos_open(const char* name, const char* mode) {
     file->in_use = true;
     return file;
 }
+
+}  // namespace
 
 int dos_getc(dos_file* file) {
     if (!is_open(file)) return -1;
@@ -384,16 +568,21 @@ int dos_close(dos_file* file) {
         release(file);
         return 0;
     }
-    bool complete = flush_output(file) && fsync(file->descriptor) == 0;
+    bool complete =
+        flush_output(file) && !step_fails(file_step::sync) && fsync(file->descriptor) == 0;
     complete = close(file->descriptor) == 0 && complete;
     file->descriptor = -1;
-    if (complete && rename(file->temporary_path.c_str(), file->final_path.c_str()) == 0) {
+    if (complete && !step_fails(file_step::rename) &&
+        rename(file->temporary_path.c_str(), file->final_path.c_str()) == 0) {
+        std::string directory = parent_of(file->final_path);
         file->temporary_path.clear();
-        sync_directory(parent_of(file->final_path));
+        note_own_change(directory);
+        sync_directory(directory);
         release(file);
         return 0;
     }
     file->error = true;
+    ++failed_writes;
     release(file);  // removes the temporary file; the old one stays
     return -1;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -40,7 +41,7 @@ bool valid_part(std::string_view part, std::size_t longest) {
 }
 
 // Printable ASCII only: anything else cannot be shown on the DOS side at all.
-bool showable(const std::string& name) {
+bool showable(std::string_view name) {
     for (unsigned char c : name)
         if (c < 0x20 || c > 0x7E) return false;
     return true;
@@ -62,7 +63,7 @@ struct alias_parts {
     std::string extension;
 };
 
-bool make_alias_parts(const std::string& name, alias_parts* parts) {
+bool make_alias_parts(std::string_view name, alias_parts* parts) {
     std::size_t start = name.find_first_not_of('.');
     if (start == std::string::npos) return false;
     std::string_view stripped = std::string_view(name).substr(start);
@@ -77,10 +78,10 @@ bool make_alias_parts(const std::string& name, alias_parts* parts) {
 
 }  // namespace
 
-bool valid_short_name(const std::string& text) {
+bool valid_short_name(std::string_view text) {
     std::size_t dot = text.find('.');
     std::string_view view(text);
-    if (dot == std::string::npos) return !text.empty() && valid_part(view, 8);
+    if (dot == std::string_view::npos) return !text.empty() && valid_part(view, 8);
     std::string_view name = view.substr(0, dot);
     std::string_view extension = view.substr(dot + 1);
     return !name.empty() && !extension.empty() && valid_part(name, 8) && valid_part(extension, 3);
@@ -100,130 +101,359 @@ std::string dos_component(const std::string& text) {
 
 namespace {
 
-// A listing of a directory that has not changed since is used again: big directories take
-// milliseconds to read. A change of the directory changes its ctime, but only to the clock's
-// coarse tick, so a listing is kept only when the directory's last change was well before it.
-struct kept_listing {
-    std::string directory;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified{};
-    timespec changed{};
-    std::vector<listing_entry> entries;
+// Aliases: up to four letters of the name, "~", three letters or digits from a hash of the
+// whole host name, and the extension cut to three. An alias so depends on its own name only, and
+// stays with it whatever other names come and go; only two names whose hashes meet are told
+// apart by a further hash, the one first in byte order keeping the first.
+constexpr std::size_t alias_prefix_length = 4;
+constexpr int alias_hash_digits = 3;
+
+std::uint64_t name_hash(std::string_view name, unsigned round) {
+    std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= 0x100000001B3ull;
+    }
+    for (; round > 0; round >>= 8) {
+        hash ^= round & 0xFF;
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+void make_alias(const alias_parts& parts, std::string_view host, unsigned round, char* alias) {
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::uint64_t hash = name_hash(host, round);
+    std::string text = parts.base.substr(0, alias_prefix_length) + "~";
+    for (int i = 0; i < alias_hash_digits; ++i) {
+        text += digits[hash % 36];
+        hash /= 36;
+    }
+    if (!parts.extension.empty()) text += "." + parts.extension;
+    std::memcpy(alias, text.c_str(), text.size() + 1);  // at most 12 characters
+}
+
+// Which of two host names keeps a DOS name both want: the name exactly as DOS shows it, else
+// the first in byte order.
+bool keeps_name(std::string_view challenger, std::string_view holder, std::string_view dos) {
+    if (holder == dos) return false;
+    if (challenger == dos) return true;
+    return challenger < holder;
+}
+
+void upper_into(std::string_view name, char* dos) {
+    for (char c : name) *dos++ = upper(c);
+    *dos = '\0';
+}
+
+// The table of entries by DOS name, while the names are handed out: every entry holds the
+// name it wants.
+class name_table {
+  public:
+    explicit name_table(directory_listing* listing) : listing_(listing) {
+        std::size_t size = 16;
+        while (size < listing->entries.size() * 2) size *= 2;
+        listing->by_dos.assign(size, {});
+    }
+    // The upper-case form of a valid 8.3 name into dos (else empty); gives its hash, whose place
+    // is fetched meanwhile.
+    std::uint64_t prepare(std::string_view host, char* dos) {
+        if (!valid_short_name(host)) {
+            dos[0] = '\0';
+            return 0;
+        }
+        upper_into(host, dos);
+        std::uint64_t hash = name_hash(dos, 0);
+        __builtin_prefetch(&listing_->by_dos[hash & (listing_->by_dos.size() - 1)], 1);
+        return hash;
+    }
+    // The place of a name: its holder's index + 1 there, or 0 when free.
+    std::uint32_t& place(std::string_view dos) { return place(dos, name_hash(dos, 0)); }
+    std::uint32_t& place(std::string_view dos, std::uint64_t hash) {
+        std::vector<directory_listing::slot>& table = listing_->by_dos;
+        auto check = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t mask = table.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            directory_listing::slot& slot = table[at];
+            if (slot.entry == 0) {
+                slot.check = check;
+                return slot.entry;
+            }
+            if (slot.check == check && listing_->entries[slot.entry - 1].dos == dos)
+                return slot.entry;
+        }
+    }
+
+  private:
+    directory_listing* listing_;
 };
-constexpr int kept_listings = 4;
-std::array<kept_listing, kept_listings> kept;
-int next_kept = 0;
-std::vector<listing_entry> unkept;
-constexpr long long settled_nanoseconds = 200'000'000;
 
-long long nanoseconds(const timespec& time) {
-    return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-bool same_time(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-bool read_listing(const std::string& host_directory, std::vector<listing_entry>* entries) {
-    entries->clear();
+bool read_listing(const std::string& host_directory, directory_listing* listing,
+                  struct stat* directory_info) {
+    listing->names.clear();
+    listing->entries.clear();
+    listing->temporaries.clear();
+    listing->by_dos.clear();
     DIR* directory = opendir(host_directory.c_str());
     if (directory == nullptr) return false;
-    std::vector<std::string> names;
+    if (fstat(dirfd(directory), directory_info) != 0) {
+        closedir(directory);
+        return false;
+    }
+    std::vector<listing_entry>& entries = listing->entries;
+    // Sizes of a directory are blocks of about 32 bytes an entry.
+    auto expected = static_cast<std::size_t>(directory_info->st_size / 32) + 16;
+    entries.reserve(expected);
+    listing->names.reserve(expected * 16);
     while (dirent* entry = readdir(directory)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names.emplace_back(entry->d_name);
-    }
-    closedir(directory);
-    std::sort(names.begin(), names.end());
-    // Names that are valid 8.3 names claim their upper-case form first, in host order, so an
-    // alias never takes a name that a real file shows.
-    std::unordered_set<std::string> used;
-    used.reserve(names.size() * 2);
-    entries->reserve(names.size());
-    std::vector<std::size_t> needing_alias;
-    for (std::string& name : names) {
-        if (!showable(name)) continue;
-        listing_entry entry;
-        if (valid_short_name(name)) {
-            std::string shown = upper(name);
-            if (used.insert(shown).second) entry.dos = std::move(shown);
-        }
-        if (entry.dos.empty()) needing_alias.push_back(entries->size());
-        entry.host = std::move(name);
-        entries->push_back(std::move(entry));
-    }
-
-    // Aliases: the first letters, "~n" with the lowest free n, the extension cut to 3.
-    std::unordered_map<std::string, int> next_number;
-    std::vector<bool> keep(entries->size(), true);
-    for (std::size_t index : needing_alias) {
-        listing_entry& entry = (*entries)[index];
-        alias_parts parts;
-        if (!make_alias_parts(entry.host, &parts)) {
-            keep[index] = false;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        std::string_view view(name);
+        if (temporary_owner(view) != 0) {
+            listing->temporaries.emplace_back(view);
             continue;
         }
-        std::string key = parts.base + "." + parts.extension;
-        int& number = next_number.try_emplace(key, 1).first->second;
-        for (;; ++number) {
-            std::string tail = "~" + std::to_string(number);
-            if (tail.size() > 7) break;
-            std::string alias = parts.base.substr(0, 8 - tail.size()) + tail;
-            if (!parts.extension.empty()) alias += "." + parts.extension;
-            if (used.insert(alias).second) {
-                entry.dos = std::move(alias);
-                ++number;
-                break;
-            }
-        }
-        if (entry.dos.empty()) keep[index] = false;
+        if (!showable(view) || view.size() > 0xFFFF) continue;
+        listing_entry shown;
+        shown.host_at = static_cast<std::uint32_t>(listing->names.size());
+        shown.host_length = static_cast<std::uint16_t>(view.size());
+        shown.kind = entry->d_type;
+        listing->names += view;
+        entries.push_back(shown);
     }
-    if (!needing_alias.empty()) {
-        std::size_t out = 0;
-        for (std::size_t in = 0; in < entries->size(); ++in) {
-            if (!keep[in]) continue;
-            if (out != in) (*entries)[out] = std::move((*entries)[in]);
-            ++out;
-        }
-        entries->resize(out);
-    }
+    closedir(directory);
+    assign_dos_names(listing);
     return true;
 }
 
 }  // namespace
 
-const std::vector<listing_entry>* list_directory(const std::string& host_directory) {
-    struct stat info;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (stat(host_directory.c_str(), &info) != 0) return nullptr;
-    for (const kept_listing& listing : kept)
-        if (listing.directory == host_directory && listing.device == info.st_dev &&
-            listing.inode == info.st_ino && same_time(listing.modified, info.st_mtim) &&
-            same_time(listing.changed, info.st_ctim))
-            return &listing.entries;
-    long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
-    if (nanoseconds(now) - latest < settled_nanoseconds) {
-        if (!read_listing(host_directory, &unkept)) return nullptr;
-        return &unkept;
+// Valid 8.3 names claim their upper-case form first, so an alias never takes a name that a real
+// file shows; then every alias from the first hash goes to a name no other wants it for; then
+// the true collisions, in byte order of their host names, try further hashes.
+void assign_dos_names(directory_listing* listing) {
+    std::vector<listing_entry>& entries = listing->entries;
+    name_table table(listing);
+    std::vector<std::uint32_t> needing_alias;
+    // The table is far larger than the caches: where each name goes is worked out a few names
+    // ahead, and fetched meanwhile.
+    constexpr std::uint32_t ahead = 16;
+    std::uint64_t hashes[ahead];
+    for (std::uint32_t index = 0; index < entries.size() && index < ahead; ++index)
+        hashes[index] = table.prepare(listing->host(entries[index]), entries[index].dos);
+    for (std::uint32_t index = 0; index < entries.size(); ++index) {
+        std::uint64_t hash = hashes[index % ahead];
+        if (index + ahead < entries.size())
+            hashes[index % ahead] =
+                table.prepare(listing->host(entries[index + ahead]), entries[index + ahead].dos);
+        listing_entry& entry = entries[index];
+        if (entry.dos[0] == '\0') {
+            needing_alias.push_back(index);
+            continue;
+        }
+        std::string_view host = listing->host(entry);
+        std::uint32_t& holder = table.place(entry.dos, hash);
+        if (holder == 0) {
+            holder = index + 1;
+        } else if (keeps_name(host, listing->host(entries[holder - 1]), entry.dos)) {
+            entries[holder - 1].dos[0] = '\0';
+            needing_alias.push_back(holder - 1);
+            holder = index + 1;
+        } else {
+            entry.dos[0] = '\0';
+            needing_alias.push_back(index);
+        }
     }
-    kept_listing& listing = kept[next_kept];
-    next_kept = (next_kept + 1) % kept_listings;
-    listing = kept_listing{};
-    if (!read_listing(host_directory, &listing.entries)) return nullptr;
-    listing.directory = host_directory;
-    listing.device = info.st_dev;
-    listing.inode = info.st_ino;
-    listing.modified = info.st_mtim;
-    listing.changed = info.st_ctim;
-    return &listing.entries;
+
+    std::vector<bool> holds_alias(entries.size(), false);
+    std::vector<std::uint32_t> collided;
+    for (std::uint32_t index : needing_alias) {
+        listing_entry& entry = entries[index];
+        std::string_view host = listing->host(entry);
+        alias_parts parts;
+        if (!make_alias_parts(host, &parts)) continue;  // no letters at all: not shown
+        make_alias(parts, host, 0, entry.dos);
+        std::uint32_t& holder = table.place(entry.dos);
+        if (holder == 0) {
+            holder = index + 1;
+            holds_alias[index] = true;
+        } else if (holds_alias[holder - 1] &&
+                   keeps_name(host, listing->host(entries[holder - 1]), entry.dos)) {
+            collided.push_back(holder - 1);
+            entries[holder - 1].dos[0] = '\0';
+            holds_alias[holder - 1] = false;
+            holder = index + 1;
+            holds_alias[index] = true;
+        } else {
+            entry.dos[0] = '\0';
+            collided.push_back(index);
+        }
+    }
+    std::sort(collided.begin(), collided.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return listing->host(entries[a]) < listing->host(entries[b]);
+    });
+    for (std::uint32_t index : collided) {
+        listing_entry& entry = entries[index];
+        std::string_view host = listing->host(entry);
+        alias_parts parts;
+        make_alias_parts(host, &parts);
+        for (unsigned round = 1; round < 1000; ++round) {
+            make_alias(parts, host, round, entry.dos);
+            std::uint32_t& holder = table.place(entry.dos);
+            if (holder == 0) {
+                holder = index + 1;
+                break;
+            }
+            entry.dos[0] = '\0';
+        }
+    }
+
+    // Entries without a name (rare) are dropped, and the table is made again for the rest.
+    bool all_named = std::all_of(entries.begin(), entries.end(),
+                                 [](const listing_entry& entry) { return entry.dos[0] != '\0'; });
+    if (all_named) return;
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (entries[index].dos[0] == '\0') continue;
+        entries[kept++] = entries[index];
+    }
+    entries.resize(kept);
+    name_table final_table(listing);
+    for (std::uint32_t index = 0; index < entries.size(); ++index)
+        final_table.place(entries[index].dos) = index + 1;
+}
+
+namespace {
+
+// What tells that a directory changed: its identity and its two times.
+struct directory_key {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool same_key(const directory_key& a, const struct stat& info) {
+    return a.device == info.st_dev && a.inode == info.st_ino &&
+           same_time(a.modified, info.st_mtim) && same_time(a.changed, info.st_ctim);
+}
+
+long long nanoseconds(const timespec& time) {
+    return static_cast<long long>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// The clock the kernel stamps files with, to the tick.
+long long file_clock_now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return nanoseconds(now);
+}
+
+struct kept_listing {
+    bool in_use = false;
+    directory_key key;
+    // The directory's last change was before the tick the listing was read in, so any later
+    // change gives it other times.
+    bool settled = false;
+    long long read_at = 0;  // the file clock when it was read
+    directory_listing listing;
+};
+constexpr int kept_listings = 4;
+std::array<kept_listing, kept_listings> kept;
+int next_kept = 0;
+
+bool is_settled(const struct stat& info, long long read_at) {
+    long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
+    // A file system that stamps whole seconds only (FAT keeps two) may give a later change
+    // the same time: such a directory settles two seconds after its change.
+    bool whole_seconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+    long long margin = whole_seconds ? 2'000'000'000ll : 0;
+    return latest + margin < read_at;
+}
+
+}  // namespace
+
+const listing_entry* directory_listing::find_dos(std::string_view dos_name) const {
+    if (by_dos.empty()) return nullptr;
+    std::uint64_t hash = name_hash(dos_name, 0);
+    auto check = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t mask = by_dos.size() - 1;
+    for (std::size_t at = hash & mask; by_dos[at].entry != 0; at = (at + 1) & mask) {
+        const listing_entry& entry = entries[by_dos[at].entry - 1];
+        if (by_dos[at].check == check && entry.dos == dos_name) return &entry;
+    }
+    return nullptr;
+}
+
+const listing_entry* directory_listing::find_host(std::string_view host_name) const {
+    for (const listing_entry& entry : entries)
+        if (host(entry) == host_name) return &entry;
+    return nullptr;
+}
+
+const directory_listing* list_directory(const std::string& host_directory, bool settled) {
+    long long now = file_clock_now();
+    struct stat info;
+    if (stat(host_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    kept_listing* slot = nullptr;
+    for (kept_listing& listing : kept) {
+        if (!listing.in_use || listing.key.device != info.st_dev ||
+            listing.key.inode != info.st_ino)
+            continue;
+        // Within the tick it was read in, a listing is as good as a new one.
+        if (same_key(listing.key, info) && (listing.settled || !settled || listing.read_at == now))
+            return &listing.listing;
+        slot = &listing;
+    }
+    if (slot == nullptr) {
+        slot = &kept[next_kept];
+        next_kept = (next_kept + 1) % kept_listings;
+    }
+    slot->in_use = false;
+    if (!read_listing(host_directory, &slot->listing, &info)) return nullptr;
+    slot->in_use = true;
+    slot->key = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
+    slot->read_at = now;
+    slot->settled = is_settled(info, now);
+    return &slot->listing;
+}
+
+void directory_changed(const std::string& host_directory) {
+    struct stat info;
+    if (stat(host_directory.c_str(), &info) != 0) {
+        forget_listings();
+        return;
+    }
+    for (kept_listing& listing : kept)
+        if (listing.key.device == info.st_dev && listing.key.inode == info.st_ino)
+            listing.in_use = false;
 }
 
 void forget_listings() {
     for (kept_listing& listing : kept) listing = kept_listing{};
-    unkept.clear();
     next_kept = 0;
+}
+
+long temporary_owner(std::string_view name) {
+    constexpr std::string_view prefix = temporary_prefix;
+    constexpr std::size_t random_letters = 6;
+    if (name.substr(0, prefix.size()) != prefix) return 0;
+    name.remove_prefix(prefix.size());
+    std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    if (name.size() - dash - 1 != random_letters) return 0;
+    long owner = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        owner = owner * 10 + (c - '0');
+    }
+    for (char c : name.substr(dash + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return 0;
+    return owner;
 }
 
 bool is_font_device(const std::string& component) {

@@ -61,6 +61,17 @@ int dos_write(const void* bytes, std::size_t count, dos_file* file);
 int dos_printf(dos_file* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int dos_error(const dos_file* file);  // non-zero once a write has failed
 int dos_close(dos_file* file);        // 0, or -1 when the file could not be completed
+// How many files could not be written since power-on: refused when opened for writing, or not
+// completed at dos_close. A caller whose writer reports failures only on the screen compares
+// the count before and after.
+int dos_failed_writes();
+
+// An advisory lock on the current directory, for a read-modify-write of a file in it that is
+// replaced by rename (so that the file itself cannot carry the lock): another game waits for it,
+// two seconds at most. 0 when the lock is held; 1 when the file system gives no lock or the
+// wait ran out, and nothing is held. Locks do not nest.
+int dos_lock_current_dir();
+void dos_unlock_current_dir();
 
 // ---------------------------------------------------------------------------------------------
 // Directories and drives.
@@ -88,6 +99,10 @@ struct dos_find_data {
 };
 int dos_find_first(const char* pattern, int attribute, dos_find_data* found);  // 0 when found
 int dos_find_next(dos_find_data* found);                                       // 0 when found
+// As dos_find_first, for a caller that keeps only matches whose attribute is exactly the one
+// asked for: only those are delivered (dos_find_next goes on alike), and entries whose kind
+// rules them out are never looked at closer.
+int dos_find_first_exact(const char* pattern, int attribute, dos_find_data* found);
 
 // The critical-error handler answers 3 (fail the call) or another DOS answer.
 using critical_error_handler_fn = int (*)();

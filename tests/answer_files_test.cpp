@@ -187,7 +187,7 @@ TEST_F(answer_files, file_that_cannot_be_created_shows_file_not_write) {
     EXPECT_EQ(machine.read_file("PIC.PZA"), "111\r\n111\r\n111\r\n");
 }
 
-TEST_F(answer_files, save_only_when_dirty_and_always_clear_the_flag) {
+TEST_F(answer_files, save_only_when_dirty_and_clear_the_flag_once_written) {
     set_board(3, 3, {"200", "020", "002"});
     answer_dirty = 0;
     save_answer_if_dirty("PIC.PZA");
@@ -200,17 +200,17 @@ TEST_F(answer_files, save_only_when_dirty_and_always_clear_the_flag) {
     EXPECT_FALSE(machine.exists("PIC.PZA"));
     EXPECT_EQ(screen_text_row(10).substr(0, 25), std::string(25, ' '));
 
-    // A failed write clears the flag all the same. The name stays on the prompt line while the
-    // error box waits for its key.
+    // A failed write keeps the flag: the board still needs saving. The name stays on the
+    // prompt line while the error box waits for its key.
     snapshot_front_end front;
     install_front_end(&front);
     answer_dirty = 1;
     front.keys.push_back(key_code("Enter"));
     machine_fail_writes_after(0);
-    save_answer_if_dirty("PIC.PZA");
+    EXPECT_EQ(save_answer_if_dirty("PIC.PZA"), 1);
     machine_fail_writes_after(-1);
     install_front_end(&machine.front);
-    EXPECT_EQ(answer_dirty, 0);
+    EXPECT_EQ(answer_dirty, 1);
     EXPECT_FALSE(machine.exists("PIC.PZA"));
     ASSERT_EQ(front.row10_at_key.size(), 1u);
     EXPECT_EQ(front.row10_at_key[0].substr(0, 15), "saving PIC.PZA ");

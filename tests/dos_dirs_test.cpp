@@ -1,6 +1,7 @@
 // DOS directories and drives over host directories: find first / next with DOS attributes and
 // wildcards, 8.3 aliases, current directories per drive, drive selection, the critical error
 // of a drive without a disk, and the start directory.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,9 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/dos_file_system.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
@@ -29,13 +34,43 @@ std::ostream& operator<<(std::ostream& out, const match& m) {
     return out << m.name << "/0x" << std::hex << m.attribute << std::dec;
 }
 
+// An alias's three hash characters as "???", so that names can be compared with their rule:
+// "LONG~???.PZQ".
+std::string shape(const std::string& name) {
+    std::size_t tilde = name.find('~');
+    if (tilde == std::string::npos || tilde + 4 > name.size()) return name;
+    std::string shaped = name;
+    for (std::size_t i = tilde + 1; i < tilde + 4; ++i) {
+        char c = name[i];
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) shaped[i] = '?';
+    }
+    return shaped;
+}
+
 std::vector<match> find_all(const char* pattern, int attribute) {
     std::vector<match> found;
     dos_find_data data{};
     for (int result = dos_find_first(pattern, attribute, &data); result == 0;
          result = dos_find_next(&data))
-        found.push_back({data.name, data.attribute});
+        found.push_back({shape(data.name), data.attribute});
     return found;
+}
+
+// Every name a search delivers, as it is.
+std::vector<std::string> dos_names(const char* pattern) {
+    std::vector<std::string> names;
+    dos_find_data data{};
+    for (int result = dos_find_first(pattern, 0x16, &data); result == 0;
+         result = dos_find_next(&data))
+        names.emplace_back(data.name);
+    return names;
+}
+
+// The DOS name that leads to a host file of the current directory.
+std::string dos_name_of(const std::string& host_path) {
+    for (const std::string& name : dos_names("*.*"))
+        if (machine_host_path(name.c_str()) == host_path) return name;
+    return "<none>";
 }
 
 std::vector<std::string> names_of(const std::vector<match>& matches) {
@@ -78,27 +113,27 @@ TEST_F(dos_dirs, attributes_are_matched_as_dos_matches_them) {
     // Host order: byte order of the host names; "." and ".." first below a root.
     EXPECT_EQ(find_all("D:\\SUB\\*.*", 0x16), (std::vector<match>{dot,
                                                                   dot_dot,
-                                                                  {"GIT~1", 0x12},
-                                                                  {"HIDDEN~1.PZQ", 0x22},
+                                                                  {"GIT~???", 0x12},
+                                                                  {"HIDD~???.PZQ", 0x22},
                                                                   {"A.PZQ", 0x20},
                                                                   {"DIR", 0x10},
-                                                                  {"LONGNA~1.PZQ", 0x20},
+                                                                  {"LONG~???.PZQ", 0x20},
                                                                   {"RO.PZQ", 0x21},
                                                                   {"B.PZQ", 0x20}}));
     // Normal files (read-only ones too) are always found; the rest only when asked for.
     EXPECT_EQ(find_all("D:\\SUB\\*.*", 0),
               (std::vector<match>{
-                  {"A.PZQ", 0x20}, {"LONGNA~1.PZQ", 0x20}, {"RO.PZQ", 0x21}, {"B.PZQ", 0x20}}));
+                  {"A.PZQ", 0x20}, {"LONG~???.PZQ", 0x20}, {"RO.PZQ", 0x21}, {"B.PZQ", 0x20}}));
     EXPECT_EQ(find_all("D:\\SUB\\*.*", 0x10), (std::vector<match>{dot,
                                                                   dot_dot,
                                                                   {"A.PZQ", 0x20},
                                                                   {"DIR", 0x10},
-                                                                  {"LONGNA~1.PZQ", 0x20},
+                                                                  {"LONG~???.PZQ", 0x20},
                                                                   {"RO.PZQ", 0x21},
                                                                   {"B.PZQ", 0x20}}));
-    EXPECT_EQ(find_all("D:\\SUB\\*.PZQ", 0x12), (std::vector<match>{{"HIDDEN~1.PZQ", 0x22},
+    EXPECT_EQ(find_all("D:\\SUB\\*.PZQ", 0x12), (std::vector<match>{{"HIDD~???.PZQ", 0x22},
                                                                     {"A.PZQ", 0x20},
-                                                                    {"LONGNA~1.PZQ", 0x20},
+                                                                    {"LONG~???.PZQ", 0x20},
                                                                     {"RO.PZQ", 0x21},
                                                                     {"B.PZQ", 0x20}}));
     // A root lists no "." or "..".
@@ -135,20 +170,97 @@ TEST_F(dos_dirs, wildcards_match_name_and_extension_apart) {
     }
 }
 
-TEST_F(dos_dirs, names_that_collide_or_do_not_fit_get_stable_aliases) {
+TEST_F(dos_dirs, names_that_collide_or_do_not_fit_get_aliases_of_their_own) {
     for (const char* name : {"ABC.TXT", "abc.txt", "Abc.Txt", "puzzle-collection.pzq",
                              "puzzle-extra.pzq", "notes.markdown", "x y.txt", "...", "\x01.TXT"})
         machine.write_file(name, name);
-    const std::vector<std::string> expected = {"ABC.TXT",     "ABC~1.TXT",    "ABC~2.TXT",
-                                               "NOTES~1.MAR", "PUZZLE~1.PZQ", "PUZZLE~2.PZQ",
-                                               "XY~1.TXT"};
     // Host order: "ABC.TXT" "Abc.Txt" "abc.txt" "notes..." "puzzle-c..." "puzzle-e..." "x y".
-    EXPECT_EQ(names_of(find_all("*.*", 0)), expected);
-    EXPECT_EQ(names_of(find_all("*.*", 0)), expected);
-    EXPECT_EQ(machine_host_path("ABC~1.TXT"), machine.root + "/Abc.Txt");
-    EXPECT_EQ(machine_host_path("ABC~2.TXT"), machine.root + "/abc.txt");
-    EXPECT_EQ(machine_host_path("PUZZLE~2.PZQ"), machine.root + "/puzzle-extra.pzq");
-    EXPECT_EQ(machine_host_path("XY~1.TXT"), machine.root + "/x y.txt");
+    std::vector<std::string> names = dos_names("*.*");
+    std::vector<std::string> shapes;
+    for (const std::string& name : names) shapes.push_back(shape(name));
+    EXPECT_EQ(shapes,
+              (std::vector<std::string>{"ABC.TXT", "ABC~???.TXT", "ABC~???.TXT", "NOTE~???.MAR",
+                                        "PUZZ~???.PZQ", "PUZZ~???.PZQ", "XY~???.TXT"}));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    // Each name leads to its own file, and a second search gives the same names.
+    const char* hosts[] = {
+        "ABC.TXT",          "Abc.Txt", "abc.txt", "notes.markdown", "puzzle-collection.pzq",
+        "puzzle-extra.pzq", "x y.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(machine_host_path(names[i].c_str()), machine.root + "/" + hosts[i]);
+    EXPECT_EQ(dos_names("*.*"), names);
+}
+
+TEST_F(dos_dirs, an_alias_stays_with_its_name_whatever_names_come_and_go) {
+    for (const char* name : {"longname2.pzq", "Puzzle Collection.pzq", "notes.markdown"})
+        machine.write_file(name, name);
+    std::map<std::string, std::string> before;
+    for (const char* name : {"longname2.pzq", "Puzzle Collection.pzq", "notes.markdown"})
+        before[name] = dos_name_of(machine.root + "/" + name);
+
+    // Names of the same beginning arrive, in every order of bytes around the first ones, and
+    // one of the first goes.
+    machine.write_file("longname1.pzq", "1");
+    for (int i = 0; i < 300; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "%s-%03d.pzq", i % 2 ? "longname" : "Puzzle C", i);
+        machine.write_file(name, name);
+    }
+    std::filesystem::remove(machine.root + "/notes.markdown");
+    machine.write_file("notes.md", "other");
+    for (const char* name : {"longname2.pzq", "Puzzle Collection.pzq"})
+        EXPECT_EQ(dos_name_of(machine.root + "/" + name), before[name]) << name;
+    std::vector<std::string> names = dos_names("*.*");
+    EXPECT_EQ(names.size(), 304u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+}
+
+// Two names whose aliases meet: the first in byte order keeps it, the other gets another, and
+// each still leads to its own file.
+TEST_F(dos_dirs, a_true_collision_of_aliases_is_told_apart) {
+    std::map<std::string, std::string> alone;  // alias -> the first name that had it alone
+    std::string first, second;
+    for (int i = 0; i < 20000 && second.empty(); ++i) {
+        dos_fs::directory_listing listing;
+        std::string name = "collision-" + std::to_string(i) + ".pzq";
+        listing.names = name;
+        listing.entries.push_back({0, static_cast<std::uint16_t>(name.size()), DT_REG, {}});
+        dos_fs::assign_dos_names(&listing);
+        auto [place, fresh] = alone.try_emplace(listing.entries[0].dos, name);
+        if (!fresh) {
+            first = std::min(place->second, name);
+            second = std::max(place->second, name);
+        }
+    }
+    ASSERT_FALSE(second.empty());
+    machine.write_file(first, "first");
+    std::string shared = dos_name_of(machine.root + "/" + first);
+    machine.write_file(second, "second");
+    EXPECT_EQ(dos_name_of(machine.root + "/" + first), shared);
+    std::string other = dos_name_of(machine.root + "/" + second);
+    EXPECT_NE(other, shared);
+    EXPECT_EQ(shape(other), shape(shared));
+}
+
+// Listings are kept until their directory changes: the game's own new files show at once, and
+// another program's changes at the latest from the next tick of the file system's clock on.
+TEST_F(dos_dirs, a_kept_listing_shows_every_change_of_its_directory) {
+    machine.write_file("A.PZQ", "a");
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), std::vector<std::string>{"A.PZQ"});
+    dos_file* file = dos_open("B.PZQ", "w");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(dos_close(file), 0);
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), (std::vector<std::string>{"A.PZQ", "B.PZQ"}));
+
+    const auto later = [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); };
+    machine.write_file("C.PZQ", "c");
+    later();
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)),
+              (std::vector<std::string>{"A.PZQ", "B.PZQ", "C.PZQ"}));
+    std::filesystem::rename(machine.root + "/A.PZQ", machine.root + "/D.PZQ");
+    std::filesystem::remove(machine.root + "/B.PZQ");
+    later();
+    EXPECT_EQ(names_of(find_all("*.PZQ", 0)), (std::vector<std::string>{"C.PZQ", "D.PZQ"}));
 }
 
 TEST_F(dos_dirs, each_match_carries_size_and_dos_time_stamp) {
@@ -198,6 +310,8 @@ TEST_F(dos_dirs, searches_run_side_by_side) {
 TEST_F(dos_dirs, each_drive_keeps_its_own_current_directory) {
     make_dir("GAMES/PUZ");
     make_dir("Long Directory Name");
+    const std::string alias = dos_name_of(machine.root + "/Long Directory Name");
+    ASSERT_EQ(shape(alias), "LONG~???");
     std::string other = machine.root + "/OTHER";
     make_dir("OTHER/DEEP");
     ASSERT_TRUE(machine_map_drive('e', other));
@@ -207,33 +321,33 @@ TEST_F(dos_dirs, each_drive_keeps_its_own_current_directory) {
     EXPECT_EQ(current_dir(), "D:\\GAMES\\PUZ");
     EXPECT_EQ(dos_change_dir(".."), 0);
     EXPECT_EQ(current_dir(), "D:\\GAMES");
-    EXPECT_EQ(dos_change_dir("\\LONGDI~1"), 0);
-    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+    EXPECT_EQ(dos_change_dir(("\\" + alias).c_str()), 0);
+    EXPECT_EQ(current_dir(), "D:\\" + alias);
 
     // Failures leave everything as it was.
     for (const char* bad : {"MISSING", "..\\..", "\\GAMES\\PUZ\\NONE", "A:\\", "Q:\\", "", "*.*"}) {
         SCOPED_TRACE(bad);
         EXPECT_NE(dos_change_dir(bad), 0);
-        EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+        EXPECT_EQ(current_dir(), "D:\\" + alias);
     }
     machine.write_file("FILE.TXT", "x");
     EXPECT_NE(dos_change_dir("\\FILE.TXT"), 0);
 
     // A drive letter changes that drive's directory, not the current drive.
     EXPECT_EQ(dos_change_dir("E:DEEP"), 0);
-    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+    EXPECT_EQ(current_dir(), "D:\\" + alias);
     EXPECT_EQ(dos_select_drive(5), 5);
     EXPECT_EQ(current_dir(), "E:\\DEEP");
     EXPECT_EQ(machine_host_path("X.TXT"), other + "/DEEP/X.TXT");
     dos_select_drive(4);
-    EXPECT_EQ(current_dir(), "D:\\LONGDI~1");
+    EXPECT_EQ(current_dir(), "D:\\" + alias);
 
     // The buffer must hold the whole form and its terminator.
     char small[12] = "unchanged";
     EXPECT_EQ(dos_get_current_dir(small, 11), 1);
     EXPECT_STREQ(small, "unchanged");
     EXPECT_EQ(dos_get_current_dir(small, 12), 0);
-    EXPECT_STREQ(small, "D:\\LONGDI~1");
+    EXPECT_EQ(small, "D:\\" + alias);
 }
 
 TEST_F(dos_dirs, selecting_drives_counts_them_and_ignores_unusable_ones) {
@@ -353,7 +467,8 @@ TEST_F(dos_dirs, a_large_directory_is_listed_quickly) {
     std::vector<match> puzzles = find_all("*.PZQ", 0x20);
     auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(puzzles.size(), 200u);
-    EXPECT_EQ(puzzles[0].name, "FILE-N~1.PZQ");
+    EXPECT_EQ(puzzles[0].name, "FILE~???.PZQ");
+    EXPECT_EQ(dos_name_of(machine.root + "/BIG/file-number-00000.pzq").substr(0, 5), "FILE~");
     // Generous for sanitizer builds on a busy machine; a quadratic alias search still fails it.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1000);
 }

@@ -1,8 +1,12 @@
 // DOS streams over host files: text and untranslated modes, write failures reported after the
 // fact with the old file kept, names matched as DOS matches them, the font devices.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -180,8 +184,16 @@ TEST_F(dos_files, names_match_case_insensitively_with_the_exact_name_first) {
     EXPECT_EQ(read_all("ABC.TXT", "r"), "upper");
     EXPECT_EQ(read_all("Abc.Txt", "r"), "upper");
     // The names the listing shows for them: the second ABC.TXT and the long name are aliases.
-    EXPECT_EQ(read_all("ABC~1.TXT", "r"), "lower");
-    EXPECT_EQ(read_all("LONGFI~1.TEX", "r"), "long");
+    std::vector<std::string> shown;
+    dos_find_data found{};
+    for (int result = dos_find_first("*.*", 0, &found); result == 0; result = dos_find_next(&found))
+        shown.emplace_back(found.name);
+    ASSERT_EQ(shown.size(), 4u);  // host order: ABC.TXT Mixed.Txt abc.txt "long file name.text"
+    EXPECT_EQ(shown[0], "ABC.TXT");
+    EXPECT_EQ(shown[2].substr(0, 4), "ABC~");
+    EXPECT_EQ(shown[3].substr(0, 5), "LONG~");
+    EXPECT_EQ(read_all(shown[2].c_str(), "r"), "lower");
+    EXPECT_EQ(read_all(shown[3].c_str(), "r"), "long");
     // Drive, paths with "." and "..", names cut to 8.3 as DOS cuts them.
     EXPECT_EQ(read_all("D:\\SUB\\INNER.PZQ", "r"), "inner");
     EXPECT_EQ(read_all("sub\\..\\SUB\\.\\inner.pzq", "r"), "inner");
@@ -196,6 +208,134 @@ TEST_F(dos_files, names_match_case_insensitively_with_the_exact_name_first) {
     EXPECT_EQ(machine_host_path("fresh.txt"), machine.root + "/FRESH.TXT");
     EXPECT_EQ(host_names(), (std::vector<std::string>{"ABC.TXT", "Mixed.Txt", "SUB", "abc.txt",
                                                       "long file name.text"}));
+}
+
+// A game killed in the middle of a save leaves its temporary behind; the next save into that
+// directory removes it, and nothing else: not a stranger's dotfile, not a live game's temporary.
+TEST_F(dos_files, the_next_save_removes_the_temporaries_of_killed_games_only) {
+    machine.write_file("PIC.PZA", "old\r\n");
+    pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        dos_file* file = dos_open("PIC.PZA", "w");
+        dos_puts("half", file);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string prefix = ".tavik-" + std::to_string(killed) + "-";
+    std::vector<std::string> names = host_names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, prefix.size()), prefix);
+    EXPECT_EQ(names[0].size(), prefix.size() + 6);
+
+    // A live game in the middle of its own save, until told to finish.
+    int started[2], finish[2];
+    ASSERT_EQ(pipe(started), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    pid_t live = fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        dos_file* file = dos_open("LIVE.PZA", "w");
+        dos_puts("live", file);
+        char byte = 'x';
+        if (write(started[1], &byte, 1) != 1 || read(finish[0], &byte, 1) != 1) _exit(2);
+        _exit(dos_close(file) == 0 ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(started[0], &byte, 1), 1);
+    const std::string live_prefix = ".tavik-" + std::to_string(live) + "-";
+    // Strangers: dotfiles of other forms, and one of the game's form whose writer lives.
+    const char* strangers[] = {".hidden",         ".tavik-notes",   ".tavik-AbC123",
+                               ".tavik-1-abcdef", ".tavik--abcdef", ".tavik-12-abc"};
+    for (const char* name : strangers) machine.write_file(name, "mine");
+
+    EXPECT_EQ(write_all("OTHER.PZA", "w", "new"), 0);
+    names = host_names();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& name) { return name.find(prefix) == 0; }),
+              0);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [&](const std::string& name) { return name.find(live_prefix) == 0; }),
+              1);
+    for (const char* name : strangers) EXPECT_EQ(machine.read_file(name), "mine") << name;
+    EXPECT_EQ(machine.read_file("PIC.PZA"), "old\r\n");
+
+    ASSERT_EQ(write(finish[1], &byte, 1), 1);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(machine.read_file("LIVE.PZA"), "live");
+    for (int descriptor : {started[0], started[1], finish[0], finish[1]}) close(descriptor);
+}
+
+// A saved file keeps its mode whatever the umask says, and its owner and group where the host
+// permits (here: root, or a group of the user's own); a mode that cannot be given fails the save
+// and keeps the old file.
+TEST_F(dos_files, a_save_keeps_the_mode_owner_and_group_of_the_file) {
+    const std::string path = machine.root + "/PIC.PZA";
+    for (mode_t mode : {0640, 0604, 0755, 0600}) {
+        SCOPED_TRACE(mode);
+        machine.write_file("PIC.PZA", "old");
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        mode_t old_mask = umask(077);
+        EXPECT_EQ(write_all("PIC.PZA", "w", "new"), 0);
+        umask(old_mask);
+        struct stat info;
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_EQ(machine.read_file("PIC.PZA"), "new");
+    }
+
+    uid_t owner = geteuid() == 0 ? 1234 : geteuid();
+    gid_t group = geteuid() == 0 ? 5678 : getegid();
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(write_all("PIC.PZA", "w", "owned"), 0);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+
+    machine_fail_file_step(file_step::set_mode);
+    EXPECT_EQ(write_all("PIC.PZA", "w", "lost"), -2);
+    machine_fail_file_step(file_step::none);
+    EXPECT_EQ(machine.read_file("PIC.PZA"), "owned");
+    EXPECT_EQ(host_names(), std::vector<std::string>{"PIC.PZA"});
+}
+
+// A file with a second hard link: the name saved to gets the new contents (with the mode), the
+// other name keeps the old ones, so no save ever writes over the only copy.
+TEST_F(dos_files, a_hard_linked_file_is_replaced_under_the_name_saved_to) {
+    machine.write_file("PIC.PZA", "old");
+    ASSERT_EQ(chmod((machine.root + "/PIC.PZA").c_str(), 0640), 0);
+    ASSERT_EQ(link((machine.root + "/PIC.PZA").c_str(), (machine.root + "/COPY.PZA").c_str()), 0);
+    EXPECT_EQ(write_all("PIC.PZA", "w", "new"), 0);
+    EXPECT_EQ(machine.read_file("PIC.PZA"), "new");
+    EXPECT_EQ(machine.read_file("COPY.PZA"), "old");
+    struct stat info;
+    ASSERT_EQ(stat((machine.root + "/PIC.PZA").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Each step of a save that fails keeps the old file whole and leaves no temporary; the failure
+// is counted, so that a writer reporting on the screen only can be asked.
+TEST_F(dos_files, a_save_failing_at_any_step_keeps_the_old_file_and_is_counted) {
+    const file_step steps[] = {file_step::create, file_step::set_mode, file_step::sync,
+                               file_step::rename};
+    int failures = dos_failed_writes();
+    for (file_step step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        machine.write_file("PIC.PZA", "old");
+        machine_fail_file_step(step);
+        int result = write_all("PIC.PZA", "w", "new");
+        machine_fail_file_step(file_step::none);
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(dos_failed_writes(), ++failures);
+        EXPECT_EQ(machine.read_file("PIC.PZA"), "old");
+        EXPECT_EQ(host_names(), std::vector<std::string>{"PIC.PZA"});
+    }
+    EXPECT_EQ(write_all("PIC.PZA", "w", "new"), 0);
+    EXPECT_EQ(dos_failed_writes(), failures);
 }
 
 class test_fonts : public font_service {

@@ -163,13 +163,27 @@ TEST_F(prompt_test, no_more_than_twenty_five_characters_are_kept) {
     EXPECT_EQ(screen_text_row(11).substr(0, 26), typed.substr(0, 25) + " ");
 }
 
-TEST_F(prompt_test, overlong_default_answer_is_cut_to_the_limit) {
-    char long_buffer[40];
-    std::memset(long_buffer, 'q', sizeof long_buffer - 1);
-    long_buffer[39] = '\0';
+// A default answer longer than the field (a name with its path) stays whole until the player
+// erases from it; the field shows its last 25 characters, the block cursor after them.
+TEST_F(prompt_test, overlong_default_answer_stays_whole_and_shows_its_end) {
+    const std::string name = "SUBDIR01\\SUBDIR02\\ALPHA.PZQ";  // 27 characters
+    char long_buffer[80];
+    std::strcpy(long_buffer, name.c_str());
     press({"Enter"});
+    EXPECT_EQ(input_line(0, 11, long_buffer), 0x1C0D);
+    EXPECT_EQ(std::string(long_buffer), name);
+    EXPECT_EQ(screen_text_row(11).substr(0, 26), name.substr(2) + " ");
+    EXPECT_EQ(cursor_columns(), (std::vector<int>{25}));
+
+    // Backspace erases from the end and the text moves right under the cursor; a typed
+    // character finds the field full and is dropped.
+    keys.lit_at_each_key.clear();
+    std::strcpy(long_buffer, name.c_str());
+    press({"Backspace", "x", "Backspace", "Backspace", "Backspace", "y", "Enter"});
     input_line(0, 11, long_buffer);
-    EXPECT_EQ(std::string(long_buffer), std::string(25, 'q'));
+    EXPECT_EQ(std::string(long_buffer), "SUBDIR01\\SUBDIR02\\ALPHAy");
+    EXPECT_EQ(cursor_columns(), (std::vector<int>{25, 25, 25, 25, 24, 23, 24}));
+    EXPECT_EQ(screen_text_row(11).substr(0, 23), "SUBDIR01\\SUBDIR02\\ALPHA");
 }
 
 TEST_F(prompt_test, ending_keys_return_their_codes_and_keep_the_text) {

@@ -1,6 +1,9 @@
 #include "browser/puzzle_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -149,15 +152,99 @@ TEST_F(puzzle_list_test, record_lines_mark_only_exact_names) {
     rebuild();
     EXPECT_EQ(marked_names(), "PIC02.PZQ PIC05.TXT ");
 
-    // The record is rewritten whole from the marks in memory.
+    // A rewrite changes only the puzzle's own lines: a new mark goes before the line of the
+    // first puzzle after it in the list, a removed one takes every line of that name; all other
+    // lines stay as they are, in order, with CR LF line ends.
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC03.PZQ", '*'), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC02.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+    const std::string kept_lines =
+        "pic01.pzq\r\n\r\nPIC02.PZQ\r\nPIC02.PZQ\r\nGONE.PZQ\r\n PIC04.PZQ\r\n";
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), kept_lines + "PIC03.PZQ\r\nPIC05.TXT\r\n");
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC02.PZQ", ' '), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
-    // A name the directory does not list changes no mark but still rewrites the record.
-    machine.write_file("TAVIK.FIN", "junk\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"),
+              "pic01.pzq\r\n\r\nGONE.PZQ\r\n PIC04.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(marked_names(), "PIC03.PZQ PIC05.TXT ");
+    // Marking a puzzle that is recorded already, or one the directory does not list, keeps
+    // the record as it is.
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC05.TXT", '*'), 0);
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "pic01.pzq", '*'), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "GONE.PZQ", ' '), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"),
+              "pic01.pzq\r\n\r\nGONE.PZQ\r\n PIC04.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+}
+
+TEST_F(puzzle_list_test, a_rewrite_keeps_the_marks_of_puzzles_the_list_does_not_hold) {
+    // 250 puzzles, of which the list holds the first 200; one more puzzle is read-only, which
+    // the list leaves out by its attribute. All are recorded but P010, which gets solved.
+    make_puzzles("", 250, "PZQ");
+    machine.write_file("RO.PZQ", "x");
+    ASSERT_EQ(chmod((machine.root + "/RO.PZQ").c_str(), 0444), 0);
+    std::string record;
+    for (int i = 0; i < 250; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "P%03d.PZQ\r\n", i);
+        if (i != 10) record += line;
+    }
+    record += "RO.PZQ\r\n";
+    machine.write_file("TAVIK.FIN", record);
+    rebuild();
+    ASSERT_EQ(puzzle_count, 200);
+
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "P010.PZQ", '*'), 0);
+    std::string expected = record;
+    expected.insert(expected.find("P011.PZQ"), "P010.PZQ\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "P199.PZQ", ' '), 0);
+    expected.erase(expected.find("P199.PZQ"), 10);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+}
+
+TEST_F(puzzle_list_test, a_rewrite_reads_the_record_again_and_keeps_marks_written_meanwhile) {
+    for (const char* name : {"A.PZQ", "B.PZQ", "C.PZQ"}) machine.write_file(name, "x");
+    rebuild();
+    // Another game records B after this one read the record.
+    machine.write_file("TAVIK.FIN", "B.PZQ\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "C.PZQ", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "B.PZQ\r\nC.PZQ\r\n");
+    EXPECT_EQ(marked_names(), "B.PZQ C.PZQ ");
+    // A puzzle recorded out of the list's order is recorded already: no second line.
+    machine.write_file("TAVIK.FIN", "C.PZQ\r\nA.PZQ\r\n");
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "A.PZQ", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "C.PZQ\r\nA.PZQ\r\n");
+    EXPECT_EQ(marked_names(), "A.PZQ C.PZQ ");
+}
+
+// Two games, each solving its own puzzles one after the other in the same directory, at the
+// same time: the record ends with every mark.
+TEST_F(puzzle_list_test, two_games_writing_marks_at_once_keep_every_mark) {
+    constexpr int per_game = 40;
+    make_puzzles("", 2 * per_game, "PZQ");
+    std::vector<pid_t> games;
+    for (int game = 0; game < 2; ++game) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rebuild();
+            for (int i = game; i < 2 * per_game; i += 2) {
+                char name[16];
+                std::snprintf(name, sizeof name, "P%03d.PZQ", i);
+                if (update_solved_record("TAVIK.FIN", name, '*') != 0) _exit(1);
+            }
+            _exit(0);
+        }
+        games.push_back(child);
+    }
+    for (pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string expected;
+    for (int i = 0; i < 2 * per_game; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "P%03d.PZQ\r\n", i);
+        expected += line;
+    }
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
 }
 
 TEST_F(puzzle_list_test, record_lines_longer_than_a_name_are_read_in_pieces) {

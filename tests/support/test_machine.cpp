@@ -18,6 +18,7 @@
 std::optional<std::uint16_t> test_front_end::next_key() {
     ++key_requests;
     if (record_screens) screens.push_back(machine_read_text_grid());
+    if (before_key) before_key();
     if (keys.empty()) return std::nullopt;
     std::uint16_t key = keys.front();
     keys.pop_front();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class test_front_end : public front_end {
     // When set, the text grid is read back from the screen at every request for a key.
     bool record_screens = false;
     std::vector<std::string> screens;
+    // When set, called at every request for a key (after the screen is recorded), before the
+    // key is taken: a test can change the machine there, as the world changes under a player.
+    std::function<void()> before_key;
 
     void present(screen_picture) override { ++presents; }
     std::optional<std::uint16_t> next_key() override;
