@@ -16,9 +16,8 @@ bool machine_start_in_host_directory() {
 }
 
 std::string machine_dos_name(const std::string& folder, const std::string& host_name) {
-    const auto* entries = dos_fs::list_directory(folder);
-    if (entries == nullptr) return {};
-    for (const dos_fs::listing_entry& entry : *entries)
-        if (entry.host == host_name) return entry.dos;
-    return {};
+    const dos_fs::directory_listing* listing = dos_fs::list_directory(folder);
+    if (listing == nullptr) return {};
+    const dos_fs::listing_entry* entry = listing->find_host(host_name);
+    return entry != nullptr ? std::string(entry->dos) : std::string();
 }

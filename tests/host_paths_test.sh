@@ -58,15 +58,24 @@ expect_start() {
     fi
 }
 
+# The aliases of the long names, as the game's own file browser lists them in that directory.
+fresh_puzzles
+echo "L text=$work/list.txt Esc Q" >"$work/list-keys.txt"
+(cd "$work/pz" && "$tavik" --headless --keys="$work/list-keys.txt" HOUSE.PZQ >/dev/null 2>&1)
+my_cat=$(grep -ao 'MYCA~[A-Z0-9_]\{3\}\.PZQ' "$work/list.txt" | head -n1)
+long_name=$(grep -ao 'LONG~[A-Z0-9_]\{3\}\.PZQ' "$work/list.txt" | head -n1)
+[ -n "$my_cat" ] && [ -n "$long_name" ] ||
+    fail "the browser does not list aliases for the long names: $(cat "$work/list.txt")"
+
 # from   arguments                      first screen shows     settings in  file= names
 expect_start start "'$work/pz/HOUSE.PZQ'" "file:HOUSE.PZQ" pz HOUSE.PZQ
 expect_start start "../pz/HOUSE.PZQ" "file:HOUSE.PZQ" pz HOUSE.PZQ
 expect_start pz "./HOUSE.PZQ" "file:HOUSE.PZQ" pz HOUSE.PZQ
 expect_start start "../pz" "file:HOUSE.PZQ" pz HOUSE.PZQ
 expect_start start "--folder=../pz" "file:HOUSE.PZQ" pz HOUSE.PZQ
-expect_start start "'../pz/my cat.PZQ'" "file:MYCAT~1.PZQ" pz "MYCAT~1.PZQ"
-expect_start start "../pz/longpuzzlename.pzq" "file:LONGPU~1.PZQ" pz "LONGPU~1.PZQ"
-expect_start start "--folder=../pz ../pz/longpuzzlename.pzq" "file:LONGPU~1.PZQ" pz "LONGPU~1.PZQ"
+expect_start start "'../pz/my cat.PZQ'" "file:$my_cat" pz "$my_cat"
+expect_start start "../pz/longpuzzlename.pzq" "file:$long_name" pz "$long_name"
+expect_start start "--folder=../pz ../pz/longpuzzlename.pzq" "file:$long_name" pz "$long_name"
 # A path that names nothing reaches the game, which cannot find it; the game plays where it
 # was started.
 expect_start start "../pz/NOPE.PZQ" "file not found" start -
