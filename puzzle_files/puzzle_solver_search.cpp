@@ -35,7 +35,12 @@ int trail_place[max_cells];
 // Why a cell was set: 0 for a decision or a known cell, a clause offset, or a line.
 std::uint32_t reason[max_cells];
 constexpr std::uint32_t line_reason = 0x80000000u;
+// Decisions take a cell's value from the longest run of settled cells that met no
+// contradiction (the target), which keeps the search near an almost whole solution; cells the
+// target never reached take their last value.
 std::uint8_t saved_phase[max_cells];
+std::uint8_t target_phase[max_cells];
+int target_trail;
 std::uint8_t seen[max_cells];
 double activity[max_cells];
 double activity_bump;
@@ -220,6 +225,14 @@ void backtrack(int to_level) {
     queue_head = trail_size;
     decision_level = to_level;
     forget_waiting_lines();  // every line was settled at that level
+}
+
+void keep_target() {
+    target_trail = trail_size;
+    for (int i = 0; i < open_count; ++i) {
+        int cell = open_cells[i];
+        target_phase[cell] = value[cell] != unassigned ? value[cell] : saved_phase[cell];
+    }
 }
 
 // --- clauses ---
@@ -554,7 +567,7 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
             value[cell] = unassigned;
             seen[cell] = 0;
             activity[cell] = 0;
-            saved_phase[cell] = 0;
+            saved_phase[cell] = target_phase[cell] = 0;
             heap_place[cell] = -1;
             is_open[cell] = grid[cell] == cell_unknown;
             watch_head[positive(cell)] = watch_head[negated(positive(cell))] = 0;
@@ -565,6 +578,7 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
             open_cells[open_count++] = cell;
             heap_insert(cell);
         }
+    target_trail = 0;
     restarts = 0;
     conflicts_until_restart = static_cast<long>(restart_unit * luby(0));
     for (int line = 0; line < line_count; ++line) wait_line(line);
@@ -581,6 +595,7 @@ int find_next_solution(std::uint8_t* solution, long work_limit) {
                 contradiction = true;
                 return 0;
             }
+            if (trail_size > target_trail) keep_target();
             int back_to = analyze();
             backtrack(back_to);
             learn();
@@ -606,7 +621,7 @@ int find_next_solution(std::uint8_t* solution, long work_limit) {
         ++clause_search_decisions;
         level_starts[++decision_level] = trail_size;
         std::uint32_t literal = positive(cell);
-        assign(saved_phase[cell] != 0 ? literal : negated(literal), 0);
+        assign(target_phase[cell] != 0 ? literal : negated(literal), 0);
     }
     for (int row = 0; row < grid_rows; ++row)
         for (int column = 0; column < grid_columns; ++column) {
