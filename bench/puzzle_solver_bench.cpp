@@ -54,6 +54,7 @@ void random_picture(unsigned seed, double density, std::uint8_t* picture) {
 struct timing {
     std::vector<double> milliseconds;
     int unique = 0;
+    int more_than_one = 0;
     int by_line_logic = 0;
     int stopped = 0;
 };
@@ -64,7 +65,8 @@ double time_solve(timing& totals) {
     auto end = std::chrono::steady_clock::now();
     double ms = std::chrono::duration<double, std::milli>(end - begin).count();
     totals.milliseconds.push_back(ms);
-    totals.unique += solution_count == 1;
+    totals.unique += solution_count == 1 && search_stopped == 0;
+    totals.more_than_one += solution_count > 1;
     totals.by_line_logic += solution_count == 1 && solved_by_line_logic == 1;
     totals.stopped += search_stopped;
     return ms;
@@ -77,6 +79,7 @@ void report(benchmark::State& state, timing& totals) {
     state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
     state.counters["worst_ms"] = ms.back();
     state.counters["unique"] = totals.unique;
+    state.counters["more_than_one"] = totals.more_than_one;
     state.counters["line_logic"] = totals.by_line_logic;
     state.counters["stopped"] = totals.stopped;
     state.counters["puzzles"] = static_cast<double>(ms.size());

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "puzzle_files/puzzle_solver_lines.h"
+#include "puzzle_files/puzzle_solver_search.h"
 #include "puzzle_files/switched_solution.h"
 
 int solution_count;
@@ -22,9 +24,6 @@ constexpr int max_lines = max_rows + max_columns;
 // Probing tries two values for every open cell; past this many open cells it costs more than
 // the search it would save (such puzzles are nearly always loose, with many solutions).
 constexpr int probe_open_limit = 400;
-// A line with its sentinel: one empty cell after the last, so that every run is followed by
-// an empty cell.
-constexpr int max_positions = max_line_length + 2;
 
 // The puzzle being solved. The grid uses a stride of max_columns.
 int grid_rows;
@@ -37,10 +36,10 @@ int lines_waiting;
 long line_solves;
 long line_solves_before_search;
 
-// One saved grid for every level of the search (each level settles at least one cell), and
-// one for probing.
-std::uint8_t search_stack[max_cells + 1][max_cells];
+// The grid before a probe, and a solution of the search.
 std::uint8_t probe_saved[max_cells];
+std::uint8_t found_solution[max_cells];
+puzzle_lines lines;
 
 int grid_bytes() {
     return grid_rows * max_columns;
@@ -150,11 +149,8 @@ void record_solution() {
     ++solution_count;
 }
 
-// After the first solution: one four cells away, when there is one, is the second.
-void look_for_switched_solution() {
-    static puzzle_lines lines;
-    static std::uint8_t first[max_cells];
-    static std::uint8_t other[max_cells];
+// The clues of the puzzle being solved, for the search and the quick second solution.
+void set_puzzle_lines() {
     lines.rows = grid_rows;
     lines.columns = grid_columns;
     for (int row = 0; row < grid_rows; ++row) {
@@ -165,38 +161,17 @@ void look_for_switched_solution() {
         lines.column_runs[column] = line_clues[grid_rows + column];
         lines.column_run_counts[column] = line_clue_counts[grid_rows + column];
     }
+}
+
+// After the first solution (in grid): one four cells away, when there is one, is the second.
+void look_for_switched_solution() {
+    static std::uint8_t first[max_cells];
+    static std::uint8_t other[max_cells];
     for (int cell = 0; cell < grid_bytes(); ++cell) first[cell] = grid[cell] == cell_known_filled;
     if (find_switched_solution(lines, first, other) == 0) return;
     for (int cell = 0; cell < grid_bytes(); ++cell)
         grid[cell] = other[cell] != 0 ? cell_known_filled : cell_known_empty;
     record_solution();
-}
-
-// The cell to guess: the first open cell of the line with the fewest open cells, so that a
-// guess settles as much as it can. -1 when every cell is known.
-int pick_guess_cell() {
-    int best_line = -1;
-    int best_open = max_line_length + 1;
-    for (int line = 0; line < grid_rows + grid_columns; ++line) {
-        int first = 0;
-        int step = 0;
-        int length = 0;
-        line_place(line, &first, &step, &length);
-        int open = 0;
-        for (int i = 0; i < length; ++i) open += grid[first + step * i] == cell_unknown;
-        if (open > 0 && open < best_open) {
-            best_open = open;
-            best_line = line;
-        }
-    }
-    if (best_line < 0) return -1;
-    int first = 0;
-    int step = 0;
-    int length = 0;
-    line_place(best_line, &first, &step, &length);
-    for (int i = 0; i < length; ++i)
-        if (grid[first + step * i] == cell_unknown) return first + step * i;
-    return -1;
 }
 
 bool line_budget_spent() {
@@ -232,28 +207,25 @@ int probe_cells() {
     return 1;
 }
 
-// Counts the solutions below the current, propagated grid, up to two.
-void search(int depth) {
-    int cell = pick_guess_cell();
-    if (cell < 0) {
-        record_solution();
-        if (solution_count == 1) look_for_switched_solution();
-        return;
-    }
-    std::memcpy(search_stack[depth], grid, static_cast<std::size_t>(grid_bytes()));
-    const std::uint8_t values[2] = {cell_known_filled, cell_known_empty};
-    for (std::uint8_t value : values) {
-        if (solution_count >= 2 || search_stopped != 0) return;
-        if (line_budget_spent()) {
-            search_stopped = 1;
-            return;
+// Counts the solutions that agree with the current, propagated grid, up to two.
+void search() {
+    set_puzzle_lines();
+    long lines_left = search_line_limit - (line_solves - line_solves_before_search);
+    long work_limit = search_line_limit > 0 ? lines_left : 0;
+    if (begin_clause_search(lines, grid) != 0) {
+        while (solution_count < 2) {
+            int found = find_next_solution(found_solution, work_limit);
+            if (found < 0) search_stopped = 1;
+            if (found <= 0) break;
+            std::memcpy(grid, found_solution, static_cast<std::size_t>(grid_bytes()));
+            record_solution();
+            if (solution_count == 1) look_for_switched_solution();
+            if (solution_count < 2) exclude_solution(found_solution);
         }
-        ++search_guesses;
-        grid[cell] = value;
-        wait_cell_lines(cell);
-        if (propagate() != 0) search(depth + 1);
-        std::memcpy(grid, search_stack[depth], static_cast<std::size_t>(grid_bytes()));
     }
+    search_guesses = clause_search_decisions;
+    logic_rounds += clause_search_decisions;  // each decision is followed by a round
+    line_solves += clause_search_work;
 }
 
 }  // namespace
@@ -300,89 +272,21 @@ int set_clues_from_picture(int rows, int columns, const std::uint8_t* picture) {
 }
 
 int solve_line(const std::uint8_t* clues, int clue_count, int length, std::uint8_t* cells) {
-    if (length < 0 || length > max_line_length || clue_count < 0 || clue_count > max_clues)
-        return 0;
-    const int end = length + 1;  // positions 0 .. end-1; the sentinel empty cell is at length
-
-    // Each run takes its cells and the empty cell after it. Runs 0 .. j-1 need at least
-    // least_before[j] positions; the slack is what the whole line has to spare, so the end of
-    // run j-1 lies between least_before[j] and least_before[j] + slack.
-    int least_before[max_clues + 1];
-    least_before[0] = 0;
-    for (int j = 0; j < clue_count; ++j) least_before[j + 1] = least_before[j] + clues[j] + 1;
-    const int slack = end - least_before[clue_count];
-    if (slack < 0) return 0;
-
-    // blocked[i]: how many of the positions 0 .. i-1 cannot be filled (the sentinel cannot).
-    std::uint8_t blocked[max_positions + 1];
-    std::uint8_t may_empty[max_positions];
-    blocked[0] = 0;
-    for (int i = 0; i <= length; ++i) {
-        bool may_fill = i < length && (cells[i] & cell_may_be_filled) != 0;
-        blocked[i + 1] = static_cast<std::uint8_t>(blocked[i] + (may_fill ? 0 : 1));
-        may_empty[i] = i == length || (cells[i] & cell_may_be_empty) != 0;
-    }
-
-    // before[j][i]: runs 0 .. j-1 lie in positions 0 .. i-1, position i-1 empty (or i = 0).
-    // after[j][i]: runs j .. clue_count-1 lie in positions i .. end-1.
-    // Only the slack + 1 positions that each j can reach are ever set.
-    std::uint8_t before[max_clues + 1][max_positions + 1];
-    std::uint8_t after[max_clues + 1][max_positions + 1];
-    std::memset(before, 0, sizeof before);
-    std::memset(after, 0, sizeof after);
-    before[0][0] = 1;
-    for (int j = 0; j <= clue_count; ++j) {
-        int first = least_before[j];
-        for (int i = first > 0 ? first : 1; i <= first + slack; ++i) {
-            if (may_empty[i - 1] == 0) continue;
-            bool fits = before[j][i - 1] != 0;
-            if (!fits && j > 0) {
-                int start = i - 1 - clues[j - 1];
-                fits = before[j - 1][start] && blocked[i - 1] == blocked[start];
-            }
-            before[j][i] = fits;
-        }
-    }
-    if (before[clue_count][end] == 0) return 0;
-
-    after[clue_count][end] = 1;
-    for (int j = clue_count; j >= 0; --j) {
-        int last = end - (least_before[clue_count] - least_before[j]);
-        for (int i = last - (j == clue_count ? 1 : 0); i >= last - slack; --i) {
-            bool fits = may_empty[i] && after[j][i + 1];
-            if (!fits && j < clue_count) {
-                int stop = i + clues[j];  // the empty cell after the run
-                fits = may_empty[stop] && blocked[stop] == blocked[i] && after[j + 1][stop + 1];
-            }
-            after[j][i] = fits;
-        }
-    }
-
-    // A cell may stay empty when some layout leaves it empty with j runs before it; it may be
-    // filled when some layout puts a run over it (counted over a difference array).
-    int covered[max_positions] = {};
-    std::uint8_t can_be_empty[max_positions] = {};
-    for (int j = 0; j <= clue_count; ++j) {
-        int first = least_before[j];
-        for (int i = first > 0 ? first : 1; i <= first + slack; ++i)
-            if (before[j][i] && after[j][i]) can_be_empty[i - 1] = 1;
-        if (j == clue_count) break;
-        int run = clues[j];
-        for (int start = first; start <= first + slack; ++start) {
-            int stop = start + run;
-            if (before[j][start] && blocked[stop] == blocked[start] && may_empty[stop] &&
-                after[j + 1][stop + 1]) {
-                ++covered[start];
-                --covered[stop];
-            }
-        }
-    }
-    int runs_here = 0;
+    if (length < 0 || length > max_line_length) return 0;
+    std::uint64_t known_filled = 0;
+    std::uint64_t known_empty = 0;
     for (int i = 0; i < length; ++i) {
-        runs_here += covered[i];
-        cells[i] = static_cast<std::uint8_t>((can_be_empty[i] ? cell_may_be_empty : 0) |
-                                             (runs_here > 0 ? cell_may_be_filled : 0));
+        if ((cells[i] & cell_may_be_filled) == 0) known_empty |= std::uint64_t{1} << i;
+        if ((cells[i] & cell_may_be_empty) == 0) known_filled |= std::uint64_t{1} << i;
     }
+    std::uint64_t may_fill = 0;
+    std::uint64_t may_empty = 0;
+    if (solve_line_masks(clues, clue_count, length, known_filled, known_empty, &may_fill,
+                         &may_empty) == 0)
+        return 0;
+    for (int i = 0; i < length; ++i)
+        cells[i] = static_cast<std::uint8_t>((may_empty >> i & 1 ? cell_may_be_empty : 0) |
+                                             (may_fill >> i & 1 ? cell_may_be_filled : 0));
     return 1;
 }
 
@@ -423,6 +327,11 @@ void solve_puzzle() {
         return;
     }
     line_solves_before_search = line_solves;
-    if (cells_open_after_line_logic > probe_open_limit || probe_cells() != 0) search(0);
+    if (cells_open_after_line_logic > probe_open_limit || probe_cells() != 0) {
+        if (line_budget_spent())
+            search_stopped = 1;
+        else
+            search();
+    }
     search_line_solves = line_solves - line_solves_before_search;
 }

@@ -1,5 +1,6 @@
 // The solver of the puzzle held in the model's clue tables: a line solver, propagation of
-// lines until nothing changes, probing, and a search that counts solutions up to two.
+// lines until nothing changes, probing, and a search that counts solutions up to two (it
+// learns a clause from every contradiction, see puzzle_solver_search.h).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,8 @@ inline constexpr int max_cells = max_rows * max_columns;
 
 // Narrows cells (length knowledge bytes) to what every layout of the runs that agrees with
 // them allows: a cell keeps "may be filled" only when some layout fills it, "may be empty" only
-// when some layout leaves it empty. Time grows with length times clue_count. Returns 1, or 0
-// when no layout agrees with the cells (they are then left as they were).
+// when some layout leaves it empty. Time grows with clue_count (the cells go by as one mask).
+// Returns 1, or 0 when no layout agrees with the cells (they are then left as they were).
 int solve_line(const std::uint8_t* clues, int clue_count, int length, std::uint8_t* cells);
 
 // A clue list as the game reads it: entries up to the first 0, never more than 20.
@@ -46,17 +47,19 @@ extern int solved_by_line_logic;
 // Cells line logic left open (0 when it solves the puzzle).
 extern int cells_open_after_line_logic;
 // The difficulty figure: rounds of line logic in all, a round taking once every line that the
-// round before changed. Rounds run while probing and searching count too, so a puzzle that
-// line logic solves scores its propagation depth and one that needs more scores far higher.
+// round before changed. Rounds run while probing count too, and each guess of the search
+// counts as one, so a puzzle that line logic solves scores its propagation depth and one that
+// needs more scores far higher.
 extern long logic_rounds;
 // Guesses the search made (0 when line logic and probing were enough).
 extern long search_guesses;
 // The probing and the search stop once they have solved this many lines (when not 0), which
-// keeps the time bounded: a line takes one or two microseconds. search_stopped is then 1, and
+// keeps the time bounded; the search also counts each check of a line that explains a
+// contradiction, and a line takes about a tenth of a microsecond. search_stopped is then 1, and
 // solution_count is only what was found by then (0 or 1).
 extern long search_line_limit;
 extern int search_stopped;
-inline constexpr long default_line_limit = 40000;
+inline constexpr long default_line_limit = 800000;
 // Lines solved by the probing and the search.
 extern long search_line_solves;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +139,135 @@ TEST(solver, a_unique_puzzle_that_needs_more_than_line_logic) {
 const char cup_picture[] = "#...#\n#####\n.###.\n";
 const runs cup_rows = {{1, 1}, {5}, {3}};
 const runs cup_columns = {{2}, {2}, {2}, {2}, {2}};
+
+// The runs of a line of a picture held as rows of bits.
+std::vector<int> runs_of(const std::vector<std::uint64_t>& picture, int line, bool is_row,
+                         int width, int height) {
+    std::vector<int> found;
+    int run = 0;
+    int length = is_row ? width : height;
+    for (int i = 0; i <= length; ++i) {
+        bool filled = i < length && (is_row ? picture[line] >> i & 1 : picture[i] >> line & 1);
+        if (filled) {
+            ++run;
+        } else if (run > 0) {
+            found.push_back(run);
+            run = 0;
+        }
+    }
+    return found;
+}
+
+// Every picture that meets the clues, row by row over the layouts each row allows.
+void every_solution(const runs& rows, const runs& columns, int width, int height,
+                    std::vector<std::uint64_t>& picture,
+                    std::vector<std::vector<std::uint64_t>>& found) {
+    int row = static_cast<int>(picture.size());
+    if (row == height) {
+        for (int c = 0; c < width; ++c)
+            if (runs_of(picture, c, false, width, height) != columns[c]) return;
+        found.push_back(picture);
+        return;
+    }
+    for (std::uint64_t layout = 0; layout < (std::uint64_t{1} << width); ++layout) {
+        picture.push_back(layout);
+        if (runs_of(picture, row, true, width, height) == rows[row])
+            every_solution(rows, columns, width, height, picture, found);
+        picture.pop_back();
+    }
+}
+
+TEST(solver, agrees_with_every_solution_of_small_random_puzzles) {
+    std::mt19937 random(11);
+    int needed_search = 0;
+    int two_far_apart = 0;  // exactly two solutions, more than four cells apart
+    for (int trial = 0; trial < 400; ++trial) {
+        int width = 4 + static_cast<int>(random() % 3);
+        int height = 3 + static_cast<int>(random() % 4);
+        int percent = 30 + static_cast<int>(random() % 41);
+        std::vector<std::uint64_t> picture(height);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                if (static_cast<int>(random() % 100) < percent) picture[r] |= std::uint64_t{1} << c;
+        runs rows;
+        runs columns;
+        for (int r = 0; r < height; ++r) rows.push_back(runs_of(picture, r, true, width, height));
+        for (int c = 0; c < width; ++c)
+            columns.push_back(runs_of(picture, c, false, width, height));
+        std::vector<std::vector<std::uint64_t>> solutions;
+        std::vector<std::uint64_t> partial;
+        every_solution(rows, columns, width, height, partial, solutions);
+        ASSERT_FALSE(solutions.empty());
+
+        set_model(width, height, rows, columns);
+        solve_puzzle();
+        ASSERT_EQ(search_stopped, 0) << "trial " << trial;
+        ASSERT_EQ(solution_count, std::min<int>(static_cast<int>(solutions.size()), 2))
+            << "trial " << trial;
+        std::vector<std::uint64_t> first(height);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                if (solver_solution[r * board_stride + c] == cell_filled)
+                    first[r] |= std::uint64_t{1} << c;
+        EXPECT_NE(std::find(solutions.begin(), solutions.end(), first), solutions.end())
+            << "trial " << trial;
+        if (solutions.size() == 1 && solved_by_line_logic == 0) ++needed_search;
+        if (solutions.size() < 2) continue;
+        // Some other solution differs from the first exactly at the two cells given first.
+        bool matched = false;
+        for (const auto& other : solutions) {
+            std::vector<std::pair<int, int>> differ;
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    if ((other[r] ^ first[r]) >> c & 1) differ.emplace_back(r, c);
+            if (differ.size() < 2) continue;
+            if (differ[0] == std::make_pair(difference_rows[0], difference_columns[0]) &&
+                differ[1] == std::make_pair(difference_rows[1], difference_columns[1]))
+                matched = true;
+            if (solutions.size() == 2 && differ.size() > 4) ++two_far_apart;
+        }
+        EXPECT_TRUE(matched) << "trial " << trial;
+    }
+    // The table above held both kinds that the quick ways cannot settle.
+    EXPECT_GT(needed_search, 0);
+    EXPECT_GT(two_far_apart, 0);
+}
+
+TEST(solver, settles_a_loose_forty_by_thirty_puzzle_as_more_than_one) {
+    // A random picture of a third filled: line logic settles nothing, and it has many solutions.
+    std::mt19937 random(5);
+    std::vector<std::uint64_t> picture(30);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 40; ++c)
+            if (random() % 3 == 0) picture[r] |= std::uint64_t{1} << c;
+    auto clues_of = [](const std::vector<std::uint64_t>& filled) {
+        runs rows;
+        runs columns;
+        for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
+        for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
+        return std::make_pair(rows, columns);
+    };
+    auto clues = clues_of(picture);
+    set_model(40, 30, clues.first, clues.second);
+    search_line_limit = default_line_limit;
+    solve_puzzle();
+    EXPECT_EQ(solved_by_line_logic, 0);
+    EXPECT_EQ(search_stopped, 0);
+    ASSERT_EQ(solution_count, 2);
+    // The first solution meets every clue; the two differing cells are in the grid, in
+    // reading order.
+    std::vector<std::uint64_t> found(30);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 40; ++c)
+            if (solver_solution[r * board_stride + c] == cell_filled)
+                found[r] |= std::uint64_t{1} << c;
+    EXPECT_EQ(clues_of(found), clues);
+    int first = difference_rows[0] * 40 + difference_columns[0];
+    int second = difference_rows[1] * 40 + difference_columns[1];
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, 30 * 40);
+}
 
 TEST(non_form, reads_comments_quotes_blank_and_zero_clue_lines) {
     const char text[] =

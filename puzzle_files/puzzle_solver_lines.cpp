@@ -1,0 +1,118 @@
+#include "puzzle_files/puzzle_solver_lines.h"
+
+#include "core/puzzle_model.h"
+
+// Positions run from 0 to length + 1: position p says the cells before p are laid out. Cell
+// length is a sentinel that is always empty, so that every run is followed by an empty cell.
+
+namespace {
+
+constexpr int max_mask_length = 62;  // positions up to length + 1 stay within 64 bits
+
+std::uint64_t low_bits(int count) {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// Positions reached from the seeds by passing over cells that may be empty: a seed's carry
+// runs up through a stretch of set bits of may_empty.
+std::uint64_t extend_right(std::uint64_t seeds, std::uint64_t may_empty) {
+    std::uint64_t movable = seeds & may_empty;
+    return seeds | ((may_empty + movable) ^ may_empty ^ movable);
+}
+
+// Positions from which a seed is reached over cells that may be empty.
+std::uint64_t extend_left(std::uint64_t seeds, std::uint64_t may_empty) {
+    std::uint64_t pass = may_empty;
+    seeds |= pass & (seeds >> 1);
+    pass &= pass >> 1;
+    seeds |= pass & (seeds >> 2);
+    pass &= pass >> 2;
+    seeds |= pass & (seeds >> 4);
+    pass &= pass >> 4;
+    seeds |= pass & (seeds >> 8);
+    pass &= pass >> 8;
+    seeds |= pass & (seeds >> 16);
+    pass &= pass >> 16;
+    seeds |= pass & (seeds >> 32);
+    return seeds;
+}
+
+// Starts s where cells s .. s+run-1 may all be filled.
+std::uint64_t run_fits(std::uint64_t may_fill, int run) {
+    std::uint64_t fits = may_fill;
+    int covered = 1;
+    while (2 * covered <= run) {
+        fits &= fits >> covered;
+        covered *= 2;
+    }
+    if (covered < run) fits &= fits >> (run - covered);
+    return fits;
+}
+
+// Cells s .. s+run-1 for every start s.
+std::uint64_t run_cover(std::uint64_t starts, int run) {
+    std::uint64_t cover = starts;
+    int covered = 1;
+    while (2 * covered <= run) {
+        cover |= cover << covered;
+        covered *= 2;
+    }
+    if (covered < run) cover |= cover << (run - covered);
+    return cover;
+}
+
+}  // namespace
+
+bool line_fits(const std::uint8_t* clues, int clue_count, int length, std::uint64_t known_filled,
+               std::uint64_t known_empty) {
+    if (length < 0 || length > max_mask_length || clue_count < 0 || clue_count > max_clues)
+        return false;
+    const std::uint64_t may_empty = ~known_filled & low_bits(length + 1);
+    const std::uint64_t may_fill = ~known_empty & low_bits(length);
+    std::uint64_t reached = extend_right(1, may_empty);
+    for (int j = 0; j < clue_count && reached != 0; ++j) {
+        int run = clues[j];
+        std::uint64_t starts = reached & run_fits(may_fill, run) & (may_empty >> run);
+        reached = extend_right(starts << (run + 1), may_empty);
+    }
+    return (reached >> (length + 1) & 1) != 0;
+}
+
+int solve_line_masks(const std::uint8_t* clues, int clue_count, int length,
+                     std::uint64_t known_filled, std::uint64_t known_empty, std::uint64_t* may_fill,
+                     std::uint64_t* may_empty) {
+    if (length < 0 || length > max_mask_length || clue_count < 0 || clue_count > max_clues)
+        return 0;
+    const std::uint64_t empty_ok = ~known_filled & low_bits(length + 1);
+    const std::uint64_t fill_ok = ~known_empty & low_bits(length);
+    // reached[j]: positions after runs 0 .. j-1; starts[j]: starts of run j that the runs
+    // before allow; rest[j]: positions from which runs j .. clue_count-1 fit; ends[j]: starts of
+    // run j that the runs after allow.
+    std::uint64_t reached[max_clues + 1];
+    std::uint64_t starts[max_clues];
+    std::uint64_t fits[max_clues];
+    std::uint64_t rest[max_clues + 1];
+    reached[0] = extend_right(1, empty_ok);
+    for (int j = 0; j < clue_count; ++j) {
+        int run = clues[j];
+        fits[j] = run_fits(fill_ok, run) & (empty_ok >> run);
+        starts[j] = reached[j] & fits[j];
+        reached[j + 1] = extend_right(starts[j] << (run + 1), empty_ok);
+    }
+    if ((reached[clue_count] >> (length + 1) & 1) == 0) return 0;
+    rest[clue_count] = extend_left(std::uint64_t{1} << (length + 1), empty_ok);
+    std::uint64_t fill = 0;
+    std::uint64_t empty = 0;
+    for (int j = clue_count - 1; j >= 0; --j) {
+        int run = clues[j];
+        std::uint64_t placed = starts[j] & fits[j] & (rest[j + 1] >> (run + 1));
+        rest[j] = extend_left(placed, empty_ok);
+        fill |= run_cover(placed, run);
+        empty |= placed << run;  // the empty cell after the run
+    }
+    // A cell stays empty between runs j-1 and j when the layout reaches it and goes on.
+    for (int j = 0; j <= clue_count; ++j) empty |= reached[j] & empty_ok & (rest[j] >> 1);
+    *may_fill = fill & low_bits(length);
+    *may_empty = empty & low_bits(length);
+    return 1;
+}

@@ -1,0 +1,655 @@
+#include "puzzle_files/puzzle_solver_search.h"
+
+#include <cstring>
+
+#include "puzzle_files/puzzle_solver_lines.h"
+
+long clause_search_work;
+long clause_search_decisions;
+long clause_search_conflicts;
+
+namespace {
+
+constexpr int max_search_lines = max_rows + max_columns;
+constexpr int max_literals = 2 * max_cells;
+// Clause store for learned clauses (and the clauses that rule out solutions found); it is
+// thinned out when it passes half full.
+constexpr int arena_words = 1 << 20;
+constexpr std::uint32_t thin_above_words = arena_words / 2;
+
+// A clause at offset c: arena[c] size, arena[c + 1] 2 x its number of distinct decision levels
+// (plus 1 for a clause that rules out a solution, which is never dropped), arena[c + 2] and
+// arena[c + 3] the next clause watching its first and its second literal, then the literals.
+// Offset 0 is no clause.
+constexpr int clause_header = 4;
+std::uint32_t arena[arena_words];
+std::uint32_t arena_used;
+std::uint32_t watch_head[max_literals];
+
+// A variable is a cell (row x max_columns + column): true when filled. A literal is 2 x cell,
+// + 1 when negated.
+std::uint8_t value[max_cells];  // 0 empty, 1 filled, 2 unassigned
+constexpr std::uint8_t unassigned = 2;
+int level[max_cells];
+int trail_place[max_cells];
+// Why a cell was set: 0 for a decision or a known cell, a clause offset, or a line.
+std::uint32_t reason[max_cells];
+constexpr std::uint32_t line_reason = 0x80000000u;
+// Decisions take a cell's value from the longest run of settled cells that met no
+// contradiction (the target), which keeps the search near an almost whole solution; cells the
+// target never reached take their last value.
+std::uint8_t saved_phase[max_cells];
+std::uint8_t target_phase[max_cells];
+int target_trail;
+std::uint8_t seen[max_cells];
+double activity[max_cells];
+double activity_bump;
+std::uint32_t trail[max_cells];
+int trail_size;
+int queue_head;
+int level_starts[max_cells + 1];
+int decision_level;
+bool contradiction;  // no (further) solution
+
+// The lines: 0 .. rows-1 the rows, then the columns, with the cells set so far as masks.
+int grid_rows;
+int grid_columns;
+int line_count;
+const std::uint8_t* line_runs[max_search_lines];
+int line_run_counts[max_search_lines];
+int line_lengths[max_search_lines];
+std::uint64_t line_filled[max_search_lines];
+std::uint64_t line_empty[max_search_lines];
+// Lines whose cells changed since their last solve.
+int waiting_lines[max_search_lines];
+int waiting_count;
+std::uint8_t line_waits[max_search_lines];
+
+// Decisions go to the open cell of highest activity, from a binary heap.
+int open_cells[max_cells];
+int open_count;
+int heap[max_cells];
+int heap_place[max_cells];  // -1 when not in the heap
+int heap_size;
+std::uint8_t is_open[max_cells];
+
+// Restarts follow the Luby sequence.
+constexpr int restart_unit = 64;
+int restarts;
+long conflicts_until_restart;
+
+std::uint32_t positive(int cell) {
+    return static_cast<std::uint32_t>(cell) * 2;
+}
+std::uint32_t negated(std::uint32_t literal) {
+    return literal ^ 1u;
+}
+int cell_of(std::uint32_t literal) {
+    return static_cast<int>(literal >> 1);
+}
+// 1 true, 0 false, 2 unassigned.
+int literal_value(std::uint32_t literal) {
+    std::uint8_t v = value[literal >> 1];
+    return v == unassigned ? unassigned : v ^ (literal & 1u);
+}
+// The literal that is false while the cell keeps its value.
+std::uint32_t false_literal_of(int cell) {
+    return value[cell] == 1 ? negated(positive(cell)) : positive(cell);
+}
+std::uint32_t* clause_literals(std::uint32_t clause) {
+    return arena + clause + clause_header;
+}
+int row_line(int cell) {
+    return cell / max_columns;
+}
+int column_line(int cell) {
+    return grid_rows + cell % max_columns;
+}
+int cell_at(int line, int i) {
+    return line < grid_rows ? line * max_columns + i : i * max_columns + (line - grid_rows);
+}
+int place_in_line(int line, int cell) {
+    return line < grid_rows ? cell % max_columns : cell / max_columns;
+}
+
+void wait_line(int line) {
+    if (line_waits[line] != 0) return;
+    line_waits[line] = 1;
+    waiting_lines[waiting_count++] = line;
+}
+
+void forget_waiting_lines() {
+    for (int i = 0; i < waiting_count; ++i) line_waits[waiting_lines[i]] = 0;
+    waiting_count = 0;
+}
+
+// --- the decision heap ---
+
+bool heap_before(int a, int b) {
+    return activity[a] > activity[b];
+}
+
+void heap_up(int place) {
+    int cell = heap[place];
+    while (place > 0) {
+        int parent = (place - 1) / 2;
+        if (!heap_before(cell, heap[parent])) break;
+        heap[place] = heap[parent];
+        heap_place[heap[place]] = place;
+        place = parent;
+    }
+    heap[place] = cell;
+    heap_place[cell] = place;
+}
+
+void heap_down(int place) {
+    int cell = heap[place];
+    for (;;) {
+        int child = 2 * place + 1;
+        if (child >= heap_size) break;
+        if (child + 1 < heap_size && heap_before(heap[child + 1], heap[child])) ++child;
+        if (!heap_before(heap[child], cell)) break;
+        heap[place] = heap[child];
+        heap_place[heap[place]] = place;
+        place = child;
+    }
+    heap[place] = cell;
+    heap_place[cell] = place;
+}
+
+void heap_insert(int cell) {
+    if (is_open[cell] == 0 || heap_place[cell] >= 0) return;
+    heap[heap_size] = cell;
+    heap_place[cell] = heap_size;
+    ++heap_size;
+    heap_up(heap_size - 1);
+}
+
+int heap_pop() {
+    int top = heap[0];
+    heap_place[top] = -1;
+    --heap_size;
+    if (heap_size > 0) {
+        heap[0] = heap[heap_size];
+        heap_place[heap[0]] = 0;
+        heap_down(0);
+    }
+    return top;
+}
+
+void bump_activity(int cell) {
+    activity[cell] += activity_bump;
+    if (activity[cell] > 1e100) {
+        for (int i = 0; i < open_count; ++i) activity[open_cells[i]] *= 1e-100;
+        activity_bump *= 1e-100;
+    }
+    if (heap_place[cell] >= 0) heap_up(heap_place[cell]);
+}
+
+// --- assignments ---
+
+void assign(std::uint32_t literal, std::uint32_t why) {
+    int cell = cell_of(literal);
+    std::uint8_t filled = static_cast<std::uint8_t>((literal & 1u) ^ 1u);
+    value[cell] = filled;
+    level[cell] = decision_level;
+    reason[cell] = why;
+    trail_place[cell] = trail_size;
+    trail[trail_size++] = literal;
+    int row = row_line(cell);
+    int column = column_line(cell);
+    std::uint64_t row_bit = std::uint64_t{1} << (cell % max_columns);
+    std::uint64_t column_bit = std::uint64_t{1} << (cell / max_columns);
+    (filled != 0 ? line_filled : line_empty)[row] |= row_bit;
+    (filled != 0 ? line_filled : line_empty)[column] |= column_bit;
+    // The line that gave the value is settled already.
+    if (why != (line_reason | static_cast<std::uint32_t>(row))) wait_line(row);
+    if (why != (line_reason | static_cast<std::uint32_t>(column))) wait_line(column);
+}
+
+void backtrack(int to_level) {
+    if (decision_level <= to_level) return;
+    for (int i = trail_size - 1; i >= level_starts[to_level + 1]; --i) {
+        int cell = cell_of(trail[i]);
+        saved_phase[cell] = value[cell];
+        value[cell] = unassigned;
+        std::uint64_t row_bit = ~(std::uint64_t{1} << (cell % max_columns));
+        std::uint64_t column_bit = ~(std::uint64_t{1} << (cell / max_columns));
+        line_filled[row_line(cell)] &= row_bit;
+        line_empty[row_line(cell)] &= row_bit;
+        line_filled[column_line(cell)] &= column_bit;
+        line_empty[column_line(cell)] &= column_bit;
+        heap_insert(cell);
+    }
+    trail_size = level_starts[to_level + 1];
+    queue_head = trail_size;
+    decision_level = to_level;
+    forget_waiting_lines();  // every line was settled at that level
+}
+
+void keep_target() {
+    target_trail = trail_size;
+    for (int i = 0; i < open_count; ++i) {
+        int cell = open_cells[i];
+        target_phase[cell] = value[cell] != unassigned ? value[cell] : saved_phase[cell];
+    }
+}
+
+// --- clauses ---
+
+void watch(std::uint32_t clause) {
+    std::uint32_t* literals = clause_literals(clause);
+    arena[clause + 2] = watch_head[literals[0]];
+    watch_head[literals[0]] = clause;
+    arena[clause + 3] = watch_head[literals[1]];
+    watch_head[literals[1]] = clause;
+}
+
+// Stores a clause of two or more literals, watching the first two. Returns its offset, or 0
+// when the store is full.
+std::uint32_t store_clause(const std::uint32_t* literals, int count, std::uint32_t tag) {
+    if (arena_used + clause_header + static_cast<std::uint32_t>(count) > arena_words) return 0;
+    std::uint32_t clause = arena_used;
+    arena[clause] = static_cast<std::uint32_t>(count);
+    arena[clause + 1] = tag;
+    std::memcpy(clause_literals(clause), literals, sizeof(std::uint32_t) * count);
+    arena_used += clause_header + static_cast<std::uint32_t>(count);
+    watch(clause);
+    return clause;
+}
+
+// What a contradiction was found in: a clause, or a line.
+std::uint32_t conflict_clause;
+int conflict_line;
+
+// Unit propagation over the clauses, then the line solver on every line that waits, until
+// nothing changes. Returns 0 on a contradiction.
+int propagate() {
+    for (;;) {
+        while (queue_head < trail_size) {
+            std::uint32_t false_literal = negated(trail[queue_head++]);
+            std::uint32_t* link = &watch_head[false_literal];
+            std::uint32_t clause = *link;
+            while (clause != 0) {
+                std::uint32_t* literals = clause_literals(clause);
+                if (literals[0] == false_literal) {
+                    literals[0] = literals[1];
+                    literals[1] = false_literal;
+                    std::uint32_t next = arena[clause + 2];
+                    arena[clause + 2] = arena[clause + 3];
+                    arena[clause + 3] = next;
+                }
+                std::uint32_t next = arena[clause + 3];
+                if (literal_value(literals[0]) == 1) {
+                    link = &arena[clause + 3];
+                    clause = next;
+                    continue;
+                }
+                std::uint32_t size = arena[clause];
+                bool moved = false;
+                for (std::uint32_t k = 2; k < size; ++k) {
+                    if (literal_value(literals[k]) == 0) continue;
+                    literals[1] = literals[k];
+                    literals[k] = false_literal;
+                    *link = next;
+                    arena[clause + 3] = watch_head[literals[1]];
+                    watch_head[literals[1]] = clause;
+                    moved = true;
+                    break;
+                }
+                if (moved) {
+                    clause = next;
+                    continue;
+                }
+                if (literal_value(literals[0]) == 0) {
+                    queue_head = trail_size;
+                    conflict_clause = clause;
+                    conflict_line = -1;
+                    return 0;
+                }
+                assign(literals[0], clause);
+                link = &arena[clause + 3];
+                clause = next;
+            }
+        }
+        if (waiting_count == 0) return 1;
+        int line = waiting_lines[--waiting_count];
+        line_waits[line] = 0;
+        ++clause_search_work;
+        std::uint64_t may_fill = 0;
+        std::uint64_t may_empty = 0;
+        if (solve_line_masks(line_runs[line], line_run_counts[line], line_lengths[line],
+                             line_filled[line], line_empty[line], &may_fill, &may_empty) == 0) {
+            conflict_clause = 0;
+            conflict_line = line;
+            return 0;
+        }
+        std::uint64_t settled = (may_fill ^ may_empty) & ~(line_filled[line] | line_empty[line]);
+        while (settled != 0) {
+            int i = __builtin_ctzll(settled);
+            settled &= settled - 1;
+            int cell = cell_at(line, i);
+            std::uint32_t literal = positive(cell);
+            assign((may_fill >> i & 1) != 0 ? literal : negated(literal),
+                   line_reason | static_cast<std::uint32_t>(line));
+        }
+    }
+}
+
+// --- explanations ---
+
+// The false literals of a reason or a contradiction.
+std::uint32_t explained[max_cells];
+int explained_count;
+
+// The fewest cells of a line (set before trail place `before`) that, as the line solver sees
+// them, leave the line no layout with the extra cell `against` (cell_at place, or -1) set to
+// `against_filled`. Each cell is dropped in turn, the latest first, when the rest still do.
+void explain_line(int line, int before, int against, bool against_filled) {
+    int places[max_line_length];
+    int count = 0;
+    std::uint64_t filled = 0;
+    std::uint64_t empty = 0;
+    for (int i = 0; i < line_lengths[line]; ++i) {
+        int cell = cell_at(line, i);
+        if (value[cell] == unassigned || trail_place[cell] >= before) continue;
+        (value[cell] == 1 ? filled : empty) |= std::uint64_t{1} << i;
+        // Kept in order of trail place, the latest first.
+        int at = count++;
+        while (at > 0 && trail_place[cell_at(line, places[at - 1])] < trail_place[cell]) {
+            places[at] = places[at - 1];
+            --at;
+        }
+        places[at] = i;
+    }
+    std::uint64_t extra_filled = 0;
+    std::uint64_t extra_empty = 0;
+    if (against >= 0) (against_filled ? extra_filled : extra_empty) = std::uint64_t{1} << against;
+    const std::uint8_t* runs = line_runs[line];
+    for (int k = 0; k < count; ++k) {
+        std::uint64_t bit = std::uint64_t{1} << places[k];
+        std::uint64_t try_filled = filled & ~bit;
+        std::uint64_t try_empty = empty & ~bit;
+        ++clause_search_work;
+        if (!line_fits(runs, line_run_counts[line], line_lengths[line], try_filled | extra_filled,
+                       try_empty | extra_empty)) {
+            filled = try_filled;
+            empty = try_empty;
+        }
+    }
+    explained_count = 0;
+    std::uint64_t kept = filled | empty;
+    while (kept != 0) {
+        int i = __builtin_ctzll(kept);
+        kept &= kept - 1;
+        explained[explained_count++] = false_literal_of(cell_at(line, i));
+    }
+}
+
+// The other literals of the reason of a cell's value (all false).
+void explain_cell(int cell) {
+    std::uint32_t why = reason[cell];
+    if ((why & line_reason) != 0) {
+        int line = static_cast<int>(why & ~line_reason);
+        explain_line(line, trail_place[cell], place_in_line(line, cell), value[cell] == 0);
+        return;
+    }
+    explained_count = 0;
+    const std::uint32_t* literals = clause_literals(why);
+    for (std::uint32_t k = 1; k < arena[why]; ++k) explained[explained_count++] = literals[k];
+}
+
+// --- learning ---
+
+std::uint32_t learned[max_cells];
+int learned_count;
+int level_stamp[max_cells + 1];
+int stamp;  // only grows, so that no stamp of an earlier search is taken for a new one
+
+// The first unique implication point: resolves the contradiction with the reasons of its
+// cells of the current level until one of them is left. Returns the level to go back to.
+int analyze() {
+    if (conflict_line >= 0) {
+        explain_line(conflict_line, trail_size, -1, false);
+    } else {
+        explained_count = 0;
+        const std::uint32_t* literals = clause_literals(conflict_clause);
+        for (std::uint32_t k = 0; k < arena[conflict_clause]; ++k)
+            explained[explained_count++] = literals[k];
+    }
+    learned_count = 1;  // learned[0] is the asserting literal
+    int at_this_level = 0;
+    int index = trail_size - 1;
+    std::uint32_t literal = 0;
+    for (;;) {
+        for (int k = 0; k < explained_count; ++k) {
+            int cell = cell_of(explained[k]);
+            if (seen[cell] != 0 || level[cell] == 0) continue;
+            seen[cell] = 1;
+            bump_activity(cell);
+            if (level[cell] == decision_level)
+                ++at_this_level;
+            else
+                learned[learned_count++] = explained[k];
+        }
+        while (seen[cell_of(trail[index])] == 0) --index;
+        literal = trail[index];
+        --index;
+        seen[cell_of(literal)] = 0;
+        if (--at_this_level == 0) break;
+        explain_cell(cell_of(literal));
+    }
+    learned[0] = negated(literal);
+    for (int i = 1; i < learned_count; ++i) seen[cell_of(learned[i])] = 0;
+
+    int back_to = 0;
+    for (int i = 2; i < learned_count; ++i) {
+        if (level[cell_of(learned[i])] > level[cell_of(learned[1])]) {
+            std::uint32_t swap = learned[1];
+            learned[1] = learned[i];
+            learned[i] = swap;
+        }
+    }
+    if (learned_count > 1) back_to = level[cell_of(learned[1])];
+    return back_to;
+}
+
+int distinct_levels() {
+    ++stamp;
+    int count = 0;
+    for (int i = 0; i < learned_count; ++i) {
+        int at = level[cell_of(learned[i])];
+        if (level_stamp[at] == stamp) continue;
+        level_stamp[at] = stamp;
+        ++count;
+    }
+    return count;
+}
+
+// Keeps the learned clauses of few decision levels and drops the worse half of the rest; done
+// at level 0, where no clause is a reason any more.
+void thin_learned_clauses() {
+    for (int i = 0; i < trail_size; ++i) reason[cell_of(trail[i])] = 0;
+    static int counts[64];
+    std::memset(counts, 0, sizeof counts);
+    int total = 0;
+    for (std::uint32_t c = 1; c < arena_used; c += clause_header + arena[c]) {
+        if ((arena[c + 1] & 1u) != 0) continue;
+        int levels = static_cast<int>(arena[c + 1] >> 1);
+        ++counts[levels < 63 ? levels : 63];
+        ++total;
+    }
+    int cut = 0;
+    for (int below = 0; cut < 63 && below + counts[cut] < total / 2; ++cut) below += counts[cut];
+    std::uint32_t to = 1;
+    for (std::uint32_t c = 1; c < arena_used;) {
+        std::uint32_t words = clause_header + arena[c];
+        int levels = static_cast<int>(arena[c + 1] >> 1);
+        if ((arena[c + 1] & 1u) != 0 || levels <= 2 || levels < cut) {
+            std::memmove(arena + to, arena + c, sizeof(std::uint32_t) * words);
+            to += words;
+        }
+        c += words;
+    }
+    arena_used = to;
+    for (int i = 0; i < open_count; ++i) {
+        watch_head[positive(open_cells[i])] = 0;
+        watch_head[negated(positive(open_cells[i]))] = 0;
+    }
+    for (std::uint32_t c = 1; c < arena_used; c += clause_header + arena[c]) watch(c);
+}
+
+// Adds the clause just learned and assigns its asserting literal.
+void learn() {
+    if (learned_count == 1) {
+        assign(learned[0], 0);
+        return;
+    }
+    std::uint32_t tag = static_cast<std::uint32_t>(distinct_levels()) << 1;
+    std::uint32_t clause = store_clause(learned, learned_count, tag);
+    if (clause == 0) {  // the store is full: thin it out and go on from level 0
+        backtrack(0);
+        thin_learned_clauses();
+        return;
+    }
+    assign(learned[0], clause);
+}
+
+double luby(int index) {
+    // The Luby sequence 1 1 2 1 1 2 4 1 1 2 ...
+    int size = 1;
+    int sequence = 0;
+    while (size < index + 1) {
+        ++sequence;
+        size = 2 * size + 1;
+    }
+    while (size - 1 != index) {
+        size = (size - 1) / 2;
+        --sequence;
+        index %= size;
+    }
+    return static_cast<double>(1L << sequence);
+}
+
+}  // namespace
+
+int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
+    clause_search_work = clause_search_decisions = clause_search_conflicts = 0;
+    grid_rows = lines.rows;
+    grid_columns = lines.columns;
+    line_count = grid_rows + grid_columns;
+    for (int row = 0; row < grid_rows; ++row) {
+        line_runs[row] = lines.row_runs[row];
+        line_run_counts[row] = lines.row_run_counts[row];
+        line_lengths[row] = grid_columns;
+    }
+    for (int column = 0; column < grid_columns; ++column) {
+        line_runs[grid_rows + column] = lines.column_runs[column];
+        line_run_counts[grid_rows + column] = lines.column_run_counts[column];
+        line_lengths[grid_rows + column] = grid_rows;
+    }
+    for (int line = 0; line < line_count; ++line) {
+        line_filled[line] = line_empty[line] = 0;
+        line_waits[line] = 0;
+    }
+    waiting_count = 0;
+    contradiction = false;
+    arena_used = 1;
+    trail_size = queue_head = 0;
+    decision_level = 0;
+    level_starts[0] = 0;
+    activity_bump = 1;
+    heap_size = 0;
+    open_count = 0;
+    for (int row = 0; row < grid_rows; ++row)
+        for (int column = 0; column < grid_columns; ++column) {
+            int cell = row * max_columns + column;
+            value[cell] = unassigned;
+            seen[cell] = 0;
+            activity[cell] = 0;
+            saved_phase[cell] = target_phase[cell] = 0;
+            heap_place[cell] = -1;
+            is_open[cell] = grid[cell] == cell_unknown;
+            watch_head[positive(cell)] = watch_head[negated(positive(cell))] = 0;
+            if (grid[cell] == 0) contradiction = true;
+            if (grid[cell] == cell_known_filled) assign(positive(cell), 0);
+            if (grid[cell] == cell_known_empty) assign(negated(positive(cell)), 0);
+            if (is_open[cell] == 0) continue;
+            open_cells[open_count++] = cell;
+            heap_insert(cell);
+        }
+    target_trail = 0;
+    restarts = 0;
+    conflicts_until_restart = static_cast<long>(restart_unit * luby(0));
+    for (int line = 0; line < line_count; ++line) wait_line(line);
+    if (!contradiction && propagate() == 0) contradiction = true;
+    return contradiction ? 0 : 1;
+}
+
+int find_next_solution(std::uint8_t* solution, long work_limit) {
+    if (contradiction) return 0;
+    for (;;) {
+        if (propagate() == 0) {
+            ++clause_search_conflicts;
+            if (decision_level == 0) {
+                contradiction = true;
+                return 0;
+            }
+            if (trail_size > target_trail) keep_target();
+            int back_to = analyze();
+            backtrack(back_to);
+            learn();
+            activity_bump *= 1.0 / 0.95;
+            if (--conflicts_until_restart <= 0) {
+                backtrack(0);
+                ++restarts;
+                conflicts_until_restart = static_cast<long>(restart_unit * luby(restarts));
+                if (arena_used > thin_above_words) thin_learned_clauses();
+            }
+            continue;
+        }
+        if (work_limit > 0 && clause_search_work >= work_limit) return -1;
+        int cell = -1;
+        while (heap_size > 0) {
+            int top = heap_pop();
+            if (value[top] == unassigned) {
+                cell = top;
+                break;
+            }
+        }
+        if (cell < 0) break;  // every cell is set and every line agrees: a solution
+        ++clause_search_decisions;
+        level_starts[++decision_level] = trail_size;
+        std::uint32_t literal = positive(cell);
+        assign(target_phase[cell] != 0 ? literal : negated(literal), 0);
+    }
+    for (int row = 0; row < grid_rows; ++row)
+        for (int column = 0; column < grid_columns; ++column) {
+            int cell = row * max_columns + column;
+            solution[cell] = value[cell] == 1 ? cell_known_filled : cell_known_empty;
+        }
+    return 1;
+}
+
+void exclude_solution(const std::uint8_t* solution) {
+    backtrack(0);
+    if (contradiction) return;
+    // Some open cell differs from the solution.
+    static std::uint32_t differs[max_cells];
+    int count = 0;
+    for (int i = 0; i < open_count; ++i) {
+        int cell = open_cells[i];
+        std::uint32_t literal = positive(cell);
+        if (solution[cell] == cell_known_filled) literal = negated(literal);
+        int now = literal_value(literal);
+        if (now == 1) return;
+        if (now == unassigned) differs[count++] = literal;
+    }
+    if (count == 0) {
+        contradiction = true;
+    } else if (count == 1) {
+        assign(differs[0], 0);
+    } else if (store_clause(differs, count, 1) == 0) {
+        contradiction = true;
+    }
+}
