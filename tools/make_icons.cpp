@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "puzzle_files/puzzle_reader.h"
+#include "puzzle_files/puzzle_solver.h"
 
 namespace fs = std::filesystem;
 
@@ -31,65 +33,12 @@ namespace {
 // Each pixel of the 640 x 200 screen was this many times as tall as wide on a 4:3 monitor.
 constexpr double pixel_aspect = 2.4;
 
-using line_cells = std::vector<bool>;
-
-std::vector<int> clue_list(const std::uint8_t* clues) {
-    std::vector<int> runs;
-    for (int k = 0; k < max_clues && clues[k] != 0; ++k) runs.push_back(clues[k]);
-    return runs;
-}
-
-std::vector<int> runs_of(const line_cells& cells) {
-    std::vector<int> runs;
-    int run = 0;
-    for (bool filled : cells) {
-        if (filled) {
-            ++run;
-        } else if (run > 0) {
-            runs.push_back(run);
-            run = 0;
-        }
-    }
-    if (run > 0) runs.push_back(run);
-    return runs;
-}
-
-// Every way to fill a line of this length that shows exactly these runs.
-std::vector<line_cells> line_candidates(int length, const std::vector<int>& runs) {
-    std::vector<line_cells> found;
-    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << length); ++bits) {
-        line_cells cells(length);
-        for (int i = 0; i < length; ++i) cells[i] = (bits >> i) & 1;
-        if (runs_of(cells) == runs) found.push_back(cells);
-    }
-    return found;
-}
-
-// Fills board_cells with a solution of the loaded puzzle; false when there is none.
-bool solve_small_puzzle() {
-    std::vector<std::vector<line_cells>> candidates;
-    for (int row = 0; row < row_count; ++row)
-        candidates.push_back(line_candidates(col_count, clue_list(&row_clues[row * max_clues])));
-    std::vector<std::size_t> choice(row_count, 0);
-    for (;;) {
-        bool columns_fit = true;
-        for (int column = 0; column < col_count && columns_fit; ++column) {
-            line_cells cells(row_count);
-            for (int row = 0; row < row_count; ++row)
-                cells[row] = candidates[row][choice[row]][column];
-            columns_fit = runs_of(cells) == clue_list(&col_clues[column * max_clues]);
-        }
-        if (columns_fit) {
-            for (int row = 0; row < row_count; ++row)
-                for (int column = 0; column < col_count; ++column)
-                    board_cells[row * board_stride + column] =
-                        candidates[row][choice[row]][column] ? cell_filled : cell_blank;
-            return true;
-        }
-        int row = row_count - 1;
-        while (row >= 0 && ++choice[row] == candidates[row].size()) choice[row--] = 0;
-        if (row < 0) return false;
-    }
+// Fills board_cells with the solution of the loaded puzzle; false when it has none.
+bool solve_loaded_puzzle() {
+    solve_puzzle();
+    if (solution_count == 0) return false;
+    std::memcpy(board_cells, solver_solution, sizeof board_cells);
+    return true;
 }
 
 bool write_icon(const std::string& file, int size, const std::vector<std::uint8_t>& rgba) {
@@ -132,10 +81,10 @@ int main(int argc, char** argv) {
     bool ready = !failure && machine_map_drive('D', drive) && dos_select_drive(4) > 0 &&
                  dos_change_dir("D:\\") == 0;
     char name[name_size] = "ICON.PZQ";
-    bool solved = ready && load_puzzle(name) == 0 && solve_small_puzzle();
+    bool solved = ready && load_puzzle(name) == 0 && solve_loaded_puzzle();
     fs::remove_all(drive, failure);
     if (!solved) {
-        std::fprintf(stderr, "make_icons: %s is not a small puzzle with a solution\n", argv[2]);
+        std::fprintf(stderr, "make_icons: %s is not a puzzle with a solution\n", argv[2]);
         return 1;
     }
     draw_board();
