@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 
 #include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
-#include "frontends/sdl/sdl_front_end.h"
+#include "frontends/sdl/window_front_end.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
             return fail("no Japanese bitmap fonts found in " + options.font_dir);
         }
     }
+    // Where screenshots go when there is no pictures folder: the folder the game plays in.
+    std::error_code no_folder;
+    std::string play_folder = std::filesystem::current_path(no_folder).string();
     if (!machine_start_in_host_directory()) {
         return fail("cannot read the working directory");
     }
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
     if (options.headless) {
         end = make_headless_front_end(options.keys_file, &error);
     } else {
-        end = make_sdl_front_end(options.scale, options.fullscreen, &error);
+        end = load_window_front_end(options.scale, options.fullscreen, play_folder, &error);
     }
     if (!end) return fail(error);
     install_front_end(end.get());

@@ -1,0 +1,386 @@
+// Whole-process figures of the program, each over several runs (minimum, median, maximum):
+//
+//   process_timing headless TAVIK SOURCE_DIR RUNS
+//     start to exit of a headless run of five keys on FUJI.PZQ.
+//   process_timing window TAVIK SOURCE_DIR RUNS
+//     in a window on the X display of DISPLAY (Xvfb): the time from exec to the first frame
+//     that shows the whole first screen, found by reading the window's pixels through X shared
+//     memory until they equal the headless screenshot of the same screen at scale 2; then, once
+//     the game sleeps in its key wait, its peak memory (VmHWM) and its number of threads.
+//
+// Each run plays in a fresh directory with a copy of FUJI.PZQ; HOME and the XDG directories
+// point into a temporary directory of this program (the kanji glyph cache there is built by an
+// uncounted first run, as it is after a player's first start). One line per figure:
+// "name min median max".
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+pid_t running_game = 0;  // ended when a measurement is given up
+
+[[noreturn]] void give_up(const std::string& why) {
+    if (running_game > 0) {
+        kill(running_game, SIGKILL);
+        waitpid(running_game, nullptr, 0);
+    }
+    std::fprintf(stderr, "process_timing: %s\n", why.c_str());
+    std::exit(1);
+}
+
+double milliseconds_since(clock_type::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+void print_figure(const char* name, std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::printf("%s %.2f %.2f %.2f\n", name, values.front(), values[values.size() / 2],
+                values.back());
+    std::fflush(stdout);
+}
+
+struct session {
+    fs::path home;    // HOME, with .local/share and .cache below it
+    fs::path source;  // the source tree (its puzzles/)
+    std::string tavik;
+
+    // A new directory holding only FUJI.PZQ.
+    fs::path fresh_game(const std::string& name) const {
+        fs::path game = home / name;
+        fs::remove_all(game);
+        fs::create_directories(game);
+        fs::copy_file(source / "puzzles" / "FUJI.PZQ", game / "FUJI.PZQ");
+        return game;
+    }
+
+    // Starts the program in directory with these arguments; standard output and error go to
+    // /dev/null unless keep_errors.
+    pid_t start(const fs::path& directory, const std::vector<std::string>& arguments) const {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(tavik.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        pid_t child = fork();
+        if (child < 0) give_up("fork failed");
+        if (child == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(127);
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+            execv(tavik.c_str(), argv.data());
+            _exit(127);
+        }
+        running_game = child;
+        return child;
+    }
+};
+
+int wait_for_exit(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    running_game = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void run_headless(const session& s, int runs) {
+    fs::path keys = s.home / "five-keys.txt";
+    std::ofstream(keys) << "Right Space Down X Space\n";
+    std::vector<double> times;
+    for (int run = -1; run < runs; ++run) {  // run -1 builds the glyph cache, uncounted
+        fs::path game = s.fresh_game("headless");
+        auto start = clock_type::now();
+        pid_t child = s.start(game, {"--headless", "--keys=" + keys.string(), "FUJI.PZQ"});
+        int status = wait_for_exit(child);
+        double elapsed = milliseconds_since(start);
+        if (status != 0) give_up("the headless run ended with status " + std::to_string(status));
+        if (run >= 0) times.push_back(elapsed);
+    }
+    print_figure("headless_five_keys_ms", times);
+}
+
+// --- The window -------------------------------------------------------------------------------
+
+struct picture {
+    int width = 0, height = 0;
+    std::vector<bool> lit;  // row by row
+};
+
+picture read_pbm(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    picture p;
+    in >> magic >> p.width >> p.height;
+    in.get();
+    if (magic != "P4" || p.width <= 0 || p.height <= 0) give_up("bad screenshot " + file.string());
+    int row_bytes = (p.width + 7) / 8;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(row_bytes) * p.height);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.lit.push_back(!(bytes[y * row_bytes + x / 8] & (0x80 >> (x % 8))));  // 1 is black
+    return p;
+}
+
+int x_error_count = 0;
+int count_x_error(Display*, XErrorEvent*) {
+    ++x_error_count;
+    return 0;
+}
+
+struct figures_of_one_run {
+    double first_frame_ms;
+    double peak_memory_mb;
+    double threads;
+};
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+long status_field(pid_t pid, const char* field) {
+    std::string status = read_text("/proc/" + std::to_string(pid) + "/status");
+    std::size_t at = status.find(std::string("\n") + field + ":");
+    if (at == std::string::npos) return -1;
+    return std::strtol(status.c_str() + at + std::strlen(field) + 2, nullptr, 10);
+}
+
+// Sum of the user and system time of all threads, and whether every thread sleeps.
+std::pair<long, bool> cpu_ticks_and_asleep(pid_t pid) {
+    long ticks = 0;
+    bool asleep = true;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::string stat = read_text(task.path() / "stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long utime = 0, stime = 0;
+        // After the command name: state, then fields 4 to 13, then utime and stime.
+        std::sscanf(stat.c_str() + close + 2, "%c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %ld %ld",
+                    &state, &utime, &stime);
+        ticks += utime + stime;
+        asleep = asleep && state == 'S';
+    }
+    return {ticks, asleep};
+}
+
+class window_watcher {
+  public:
+    window_watcher() {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) give_up("cannot open the X display (is DISPLAY set?)");
+        if (!XShmQueryExtension(display_)) give_up("the X server has no shared memory extension");
+        XSetErrorHandler(count_x_error);
+        root_ = DefaultRootWindow(display_);
+        XSelectInput(display_, root_, SubstructureNotifyMask);
+        XSync(display_, False);
+    }
+    ~window_watcher() {
+        release_image();
+        XCloseDisplay(display_);
+    }
+
+    // The figures of one run of the game in a window showing expected at scale 2.
+    figures_of_one_run measure(const session& s, const picture& expected) {
+        const int width = expected.width * 2, height = expected.height * 5;
+        fs::path game = s.fresh_game("window");
+        // Forget windows of earlier runs.
+        while (XPending(display_)) {
+            XEvent ignored;
+            XNextEvent(display_, &ignored);
+        }
+        auto start = clock_type::now();
+        pid_t child = s.start(game, {"--scale=2", "FUJI.PZQ"});
+        Window window = wait_for_window(child, start);
+        prepare_image(width, height);
+        std::optional<double> shown;
+        while (!shown) {
+            if (milliseconds_since(start) > 20000) {
+                save_image(s.home.parent_path() / "tavik-timing-last-window.ppm");
+                give_up(
+                    "the window never showed the screen (its picture: "
+                    "/tmp/tavik-timing-last-window.ppm)");
+            }
+            if (shows(window, expected)) {
+                shown = milliseconds_since(start);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // The key wait: every thread asleep and no CPU time used over 50 ms.
+        auto [ticks, asleep] = cpu_ticks_and_asleep(child);
+        for (int quiet = 0; quiet < 5;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto [now_ticks, now_asleep] = cpu_ticks_and_asleep(child);
+            quiet = now_asleep && now_ticks == ticks ? quiet + 1 : 0;
+            ticks = now_ticks;
+            if (milliseconds_since(start) > 30000)
+                give_up("the game never settled in its key wait");
+        }
+        (void)asleep;
+        figures_of_one_run figures{*shown, status_field(child, "VmHWM") / 1024.0,
+                                   static_cast<double>(status_field(child, "Threads"))};
+        kill(child, SIGTERM);
+        int status = wait_for_exit(child);
+        if (status != 0) give_up("the window run ended with status " + std::to_string(status));
+        return figures;
+    }
+
+  private:
+    Window wait_for_window(pid_t child, clock_type::time_point start) {
+        for (;;) {
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type != MapNotify) continue;
+                char* name = nullptr;
+                bool ours = XFetchName(display_, event.xmap.window, &name) && name &&
+                            std::strcmp(name, "TAVIK") == 0;
+                if (name) XFree(name);
+                if (ours) return event.xmap.window;
+            }
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                running_game = 0;
+                give_up("the game ended before its window appeared");
+            }
+            if (milliseconds_since(start) > 20000) give_up("no window appeared");
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, 10);
+        }
+    }
+
+    void prepare_image(int width, int height) {
+        if (image_ && image_->width == width && image_->height == height) return;
+        release_image();
+        Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        int depth = DefaultDepth(display_, DefaultScreen(display_));
+        image_ =
+            XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &segment_, width, height);
+        segment_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * height, IPC_CREAT | 0600);
+        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+        segment_.readOnly = False;
+        XShmAttach(display_, &segment_);
+        XSync(display_, False);
+        shmctl(segment_.shmid, IPC_RMID, nullptr);
+    }
+
+    void save_image(const fs::path& file) {
+        std::ofstream out(file, std::ios::binary);
+        out << "P6\n" << image_->width << " " << image_->height << "\n255\n";
+        for (int y = 0; y < image_->height; ++y)
+            for (int x = 0; x < image_->width; ++x) {
+                unsigned long pixel = XGetPixel(image_, x, y);
+                out.put(char(pixel >> 16)).put(char(pixel >> 8)).put(char(pixel));
+            }
+    }
+
+    void release_image() {
+        if (!image_) return;
+        XShmDetach(display_, &segment_);
+        XDestroyImage(image_);
+        shmdt(segment_.shmaddr);
+        image_ = nullptr;
+    }
+
+    // Whether the window's pixels are the expected picture, each pixel 2 across and 5 down.
+    bool shows(Window window, const picture& expected) {
+        int errors = x_error_count;
+        XShmGetImage(display_, window, image_, 0, 0, AllPlanes);
+        XSync(display_, False);
+        if (x_error_count != errors) return false;  // not mapped yet, or of another size
+        for (int y = 0; y < image_->height; ++y) {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(image_->data + y * image_->bytes_per_line);
+            const std::size_t expected_row = static_cast<std::size_t>(y / 5) * expected.width;
+            for (int x = 0; x < image_->width; ++x) {
+                std::uint32_t want = expected.lit[expected_row + x / 2] ? 0xFFFFFF : 0;
+                if ((row[x] & 0xFFFFFF) != want) return false;
+            }
+        }
+        return true;
+    }
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+};
+
+void run_window(const session& s, int runs) {
+    // The expected screen, from a headless run in the same kind of directory.
+    fs::path keys = s.home / "first-screen.txt";
+    fs::path shot = s.home / "first-screen.pbm";
+    std::ofstream(keys) << "shot=" << shot.string() << "\n";
+    fs::path game = s.fresh_game("window");
+    if (wait_for_exit(s.start(game, {"--headless", "--keys=" + keys.string(), "FUJI.PZQ"})) != 0)
+        give_up("the headless run for the expected screen failed");
+    picture expected = read_pbm(shot);
+
+    window_watcher watcher;
+    std::vector<double> frame, memory, threads;
+    for (int run = -1; run < runs; ++run) {
+        figures_of_one_run figures = watcher.measure(s, expected);
+        if (run < 0) continue;
+        frame.push_back(figures.first_frame_ms);
+        memory.push_back(figures.peak_memory_mb);
+        threads.push_back(figures.threads);
+    }
+    print_figure("window_first_frame_ms", frame);
+    print_figure("window_peak_memory_mb", memory);
+    print_figure("window_threads", threads);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 ||
+        (std::strcmp(argv[1], "headless") != 0 && std::strcmp(argv[1], "window") != 0)) {
+        std::fprintf(stderr, "usage: process_timing headless|window TAVIK SOURCE_DIR RUNS\n");
+        return 2;
+    }
+    session s;
+    s.tavik = fs::absolute(argv[2]).string();
+    s.source = fs::absolute(argv[3]);
+    int runs = std::max(1, std::atoi(argv[4]));
+    char pattern[] = "/tmp/tavik-timing-XXXXXX";
+    if (!mkdtemp(pattern)) give_up("cannot make a temporary directory");
+    s.home = pattern;
+    setenv("HOME", s.home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (s.home / ".local" / "share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (s.home / ".cache").c_str(), 1);
+    unsetenv("XDG_PICTURES_DIR");
+    if (std::strcmp(argv[1], "headless") == 0)
+        run_headless(s, runs);
+    else
+        run_window(s, runs);
+    fs::remove_all(s.home);
+    return 0;
+}
