@@ -21,6 +21,8 @@ cmake --build "$build_dir" --target fuzz_block_form fuzz_grid_form -j "$jobs"
 
 work_dir="$build_dir/fuzz-work"
 mkdir -p "$work_dir"
+# Nothing of the game's goes to the player's own cache.
+export XDG_CACHE_HOME="$work_dir/cache"
 status=0
 for form in block grid; do
     case $form in
