@@ -502,11 +502,12 @@ std::optional<std::uint16_t> sdl_front_end::next_key() {
 // shown, and the window keeps answering meanwhile. Once the session is over they are not
 // waited out.
 void sdl_front_end::wait(std::uint32_t microseconds) {
+    if (machine_end_signal() != 0) session_over_ = true;
+    if (session_over_) return;
     picture_bytes screen;
     machine_render_screen(screen);
     if (screen != picture_) present(screen_picture(screen));
     const Uint64 end = SDL_GetTicks64() + (microseconds + 999) / 1000;
-    if (machine_end_signal() != 0) session_over_ = true;
     while (!session_over_ && SDL_GetTicks64() < end) take_events(end);
 }
 
