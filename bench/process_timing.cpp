@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/window_compare/window_pixels.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,27 +127,6 @@ void run_headless(const session& s, int runs) {
 
 // --- The window -------------------------------------------------------------------------------
 
-struct picture {
-    int width = 0, height = 0;
-    std::vector<bool> lit;  // row by row
-};
-
-picture read_pbm(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string magic;
-    picture p;
-    in >> magic >> p.width >> p.height;
-    in.get();
-    if (magic != "P4" || p.width <= 0 || p.height <= 0) give_up("bad screenshot " + file.string());
-    int row_bytes = (p.width + 7) / 8;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(row_bytes) * p.height);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            p.lit.push_back(!(bytes[y * row_bytes + x / 8] & (0x80 >> (x % 8))));  // 1 is black
-    return p;
-}
-
 int x_error_count = 0;
 int count_x_error(Display*, XErrorEvent*) {
     ++x_error_count;
@@ -208,7 +189,7 @@ class window_watcher {
     }
 
     // The figures of one run of the game in a window showing expected at scale 2.
-    figures_of_one_run measure(const session& s, const picture& expected) {
+    figures_of_one_run measure(const session& s, const one_bit_picture& expected) {
         const int width = expected.width * 2, height = expected.height * 5;
         fs::path game = s.fresh_game("window");
         // Forget windows of earlier runs.
@@ -311,21 +292,12 @@ class window_watcher {
     }
 
     // Whether the window's pixels are the expected picture, each pixel 2 across and 5 down.
-    bool shows(Window window, const picture& expected) {
+    bool shows(Window window, const one_bit_picture& expected) {
         int errors = x_error_count;
         XShmGetImage(display_, window, image_, 0, 0, AllPlanes);
         XSync(display_, False);
         if (x_error_count != errors) return false;  // not mapped yet, or of another size
-        for (int y = 0; y < image_->height; ++y) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(image_->data + y * image_->bytes_per_line);
-            const std::size_t expected_row = static_cast<std::size_t>(y / 5) * expected.width;
-            for (int x = 0; x < image_->width; ++x) {
-                std::uint32_t want = expected.lit[expected_row + x / 2] ? 0xFFFFFF : 0;
-                if ((row[x] & 0xFFFFFF) != want) return false;
-            }
-        }
-        return true;
+        return compare_window_image(image_, expected, 2, 5, true).empty();
     }
 
     Display* display_ = nullptr;
@@ -342,7 +314,9 @@ void run_window(const session& s, int runs) {
     fs::path game = s.fresh_game("window");
     if (wait_for_exit(s.start(game, {"--headless", "--keys=" + keys.string(), "FUJI.PZQ"})) != 0)
         give_up("the headless run for the expected screen failed");
-    picture expected = read_pbm(shot);
+    std::optional<one_bit_picture> read = read_pbm(shot);
+    if (!read) give_up("cannot read the headless screenshot " + shot.string());
+    const one_bit_picture& expected = *read;
 
     window_watcher watcher;
     std::vector<double> frame, memory, threads;

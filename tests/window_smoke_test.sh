@@ -25,16 +25,20 @@ done
 
 work_name=tavik-window
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
 
 # In a sanitizer build, leaks are checked by the headless runs: SDL unloads the X libraries it
 # opened before the leak check runs, so what they keep cannot be told from the program's own.
 window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Both runs start from the same fresh copy of the bundled puzzles in the same directory, so the
-# screens (which show the directory) and the saved files can be compared.
+# screens (which show the directory) and the saved files can be compared. Only the puzzles: not
+# the settings, answers or records a player may have left beside them.
 fresh_puzzles() {
     rm -rf "$work/game"
-    cp -r "$source_dir/puzzles" "$work/game"
+    mkdir -p "$work/game"
+    cp "$source_dir"/puzzles/*.PZQ "$source_dir"/puzzles/*.TXT "$work/game/"
 }
 
 # The steps: key-script tokens for the headless run, and the same keys for xdotool.

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xfonts-shinonome console-setup-linux
     clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick libx11-dev
+    xvfb xauth xdotool imagemagick libx11-dev libxext-dev openbox x11-utils
 )
 
 missing=()

@@ -2,10 +2,14 @@
 // code must stay while the game runs, and the process ends soon after.
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "frontends/sdl/window_front_end.h"
 
@@ -19,6 +23,31 @@ std::string one_line(const char* text) {
     for (char& c : line)
         if (c == '\n' || c == '\r') c = ' ';
     return line;
+}
+
+// The loader maps the module's segments as its header describes them, so a file cut short
+// would fault at the first touch of a page it lacks. False unless every loaded segment lies
+// within the file.
+bool segments_within_file(const std::filesystem::path& module) {
+    std::ifstream in(module, std::ios::binary);
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(module, failed);
+    Elf64_Ehdr header{};
+    if (failed || !in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) ||
+        header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr) > size)
+        return false;
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    in.seekg(static_cast<std::streamoff>(header.e_phoff));
+    if (!in.read(reinterpret_cast<char*>(segments.data()),
+                 static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr))))
+        return false;
+    for (const Elf64_Phdr& segment : segments)
+        if (segment.p_type == PT_LOAD &&
+            (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -47,6 +76,9 @@ std::unique_ptr<front_end> load_window_front_end(int scale, bool fullscreen,
         return fail("cannot find the window front end " + std::string(module_name) + " (not in " +
                     beside.parent_path().string() + " nor in " + installed.parent_path().string() +
                     ")");
+    if (!segments_within_file(module))
+        return fail("cannot load the window front end: " + module.string() +
+                    " is cut short or no shared object");
     void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!loaded) return fail("cannot load the window front end: " + one_line(dlerror()));
     auto* open_window =
