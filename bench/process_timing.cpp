@@ -59,10 +59,10 @@ double milliseconds_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
-void print_figure(const char* name, std::vector<double> values) {
+void print_figure(const char* name, std::vector<double> values, int decimals) {
     std::sort(values.begin(), values.end());
-    std::printf("%s %.2f %.2f %.2f\n", name, values.front(), values[values.size() / 2],
-                values.back());
+    std::printf("%s %.*f %.*f %.*f\n", name, decimals, values.front(), decimals,
+                values[values.size() / 2], decimals, values.back());
     std::fflush(stdout);
 }
 
@@ -122,7 +122,7 @@ void run_headless(const session& s, int runs) {
         if (status != 0) give_up("the headless run ended with status " + std::to_string(status));
         if (run >= 0) times.push_back(elapsed);
     }
-    print_figure("headless_five_keys_ms", times);
+    print_figure("headless_five_keys_ms", times, 2);
 }
 
 // --- The window -------------------------------------------------------------------------------
@@ -327,9 +327,9 @@ void run_window(const session& s, int runs) {
         memory.push_back(figures.peak_memory_mb);
         threads.push_back(figures.threads);
     }
-    print_figure("window_first_frame_ms", frame);
-    print_figure("window_peak_memory_mb", memory);
-    print_figure("window_threads", threads);
+    print_figure("window_first_frame_ms", frame, 1);
+    print_figure("window_peak_memory_mb", memory, 1);
+    print_figure("window_threads", threads, 0);
 }
 
 }  // namespace
