@@ -204,16 +204,14 @@ class window_watcher {
         std::optional<double> shown;
         while (!shown) {
             if (milliseconds_since(start) > 20000) {
+                XShmGetImage(display_, window, whole_.image, 0, 0, AllPlanes);
                 save_image(s.home.parent_path() / "tavik-timing-last-window.ppm");
                 give_up(
                     "the window never showed the screen (its picture: "
                     "/tmp/tavik-timing-last-window.ppm)");
             }
-            if (shows(window, expected)) {
-                shown = milliseconds_since(start);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            shown = shown_since(window, expected, start);
+            if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         // The key wait: every thread asleep and no CPU time used over 50 ms.
         auto [ticks, asleep] = cpu_ticks_and_asleep(child);
@@ -258,52 +256,87 @@ class window_watcher {
         }
     }
 
-    void prepare_image(int width, int height) {
-        if (image_ && image_->width == width && image_->height == height) return;
-        release_image();
+    // An image in memory shared with the server, so that reading pixels costs no copy through
+    // the connection. (The image keeps the address of its segment's record.)
+    struct shared_image {
+        XImage* image = nullptr;
+        XShmSegmentInfo segment{};
+    };
+
+    void make_image(shared_image& made, int width, int height) {
         Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
         int depth = DefaultDepth(display_, DefaultScreen(display_));
-        image_ =
-            XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &segment_, width, height);
-        segment_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * height, IPC_CREAT | 0600);
-        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-        segment_.readOnly = False;
-        XShmAttach(display_, &segment_);
+        made.image = XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &made.segment,
+                                     width, height);
+        made.segment.shmid =
+            shmget(IPC_PRIVATE, made.image->bytes_per_line * height, IPC_CREAT | 0600);
+        made.segment.shmaddr = made.image->data =
+            static_cast<char*>(shmat(made.segment.shmid, nullptr, 0));
+        made.segment.readOnly = False;
+        XShmAttach(display_, &made.segment);
         XSync(display_, False);
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
+        shmctl(made.segment.shmid, IPC_RMID, nullptr);
+    }
+
+    void prepare_image(int width, int height) {
+        if (whole_.image && whole_.image->width == width && whole_.image->height == height) return;
+        release_image();
+        make_image(whole_, width, height);
+        make_image(probe_, width, 1);
     }
 
     void save_image(const fs::path& file) {
         std::ofstream out(file, std::ios::binary);
-        out << "P6\n" << image_->width << " " << image_->height << "\n255\n";
-        for (int y = 0; y < image_->height; ++y)
-            for (int x = 0; x < image_->width; ++x) {
-                unsigned long pixel = XGetPixel(image_, x, y);
+        XImage* image = whole_.image;
+        out << "P6\n" << image->width << " " << image->height << "\n255\n";
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                unsigned long pixel = XGetPixel(image, x, y);
                 out.put(char(pixel >> 16)).put(char(pixel >> 8)).put(char(pixel));
             }
     }
 
     void release_image() {
-        if (!image_) return;
-        XShmDetach(display_, &segment_);
-        XDestroyImage(image_);
-        shmdt(segment_.shmaddr);
-        image_ = nullptr;
+        for (shared_image* each : {&whole_, &probe_}) {
+            if (!each->image) continue;
+            XShmDetach(display_, &each->segment);
+            XDestroyImage(each->image);
+            shmdt(each->segment.shmaddr);
+            each->image = nullptr;
+        }
     }
 
-    // Whether the window's pixels are the expected picture, each pixel 2 across and 5 down.
-    bool shows(Window window, const one_bit_picture& expected) {
+    // When the window's pixels are the expected picture, each pixel 2 across and 5 down: the
+    // moment they were read; nothing while they are not. One device row of the screen's
+    // busiest line is read first: reading the whole window at every poll would keep the server
+    // from drawing what is being waited for.
+    std::optional<double> shown_since(Window window, const one_bit_picture& expected,
+                                      clock_type::time_point start) {
+        int busiest = 0, most = -1;
+        for (int line = 0; line < expected.height; ++line) {
+            int lit = 0;
+            for (int x = 0; x < expected.width; ++x) lit += expected.at(x, line);
+            if (lit > most) most = lit, busiest = line;
+        }
         int errors = x_error_count;
-        XShmGetImage(display_, window, image_, 0, 0, AllPlanes);
+        XShmGetImage(display_, window, probe_.image, 0, busiest * 5, AllPlanes);
         XSync(display_, False);
-        if (x_error_count != errors) return false;  // not mapped yet, or of another size
-        return compare_window_image(image_, expected, 2, 5, true).empty();
+        if (x_error_count != errors) return std::nullopt;  // not mapped yet, or of another size
+        const auto* row = reinterpret_cast<const std::uint32_t*>(probe_.image->data);
+        for (int x = 0; x < probe_.image->width; ++x)
+            if ((row[x] & 0xFFFFFF) != (expected.at(x / 2, busiest) ? 0xFFFFFFu : 0u))
+                return std::nullopt;
+        XShmGetImage(display_, window, whole_.image, 0, 0, AllPlanes);
+        XSync(display_, False);
+        const double read_at = milliseconds_since(start);
+        if (x_error_count != errors) return std::nullopt;
+        if (!compare_window_image(whole_.image, expected, 2, 5, true).empty()) return std::nullopt;
+        return read_at;
     }
 
     Display* display_ = nullptr;
     Window root_ = 0;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
+    shared_image whole_, probe_;
 };
 
 void run_window(const session& s, int runs) {

@@ -251,6 +251,14 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Where no session bus is announced, the D-Bus library would start a helper process to
+    // find one for the display, or even launch one; the window needs nothing it would bring.
+    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        if (!runtime || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored))
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
     // Not a single system call is cut short by a signal while the window is being set up, and
     // the threads that libraries start meanwhile never take the signals.
     end_signals_blocked during_start;
@@ -307,8 +315,16 @@ void sdl_front_end::draw() {
         return std::memcmp(&picture_[line * screen_row_bytes], &shown_[line * screen_row_bytes],
                            screen_row_bytes) != 0;
     };
+    const screen_placement& place = scaler_->placement();
     if (!surface_current_) {
-        SDL_FillRect(surface, nullptr, target.dark);
+        // Black around the picture; the picture itself is drawn whole below.
+        const SDL_Rect borders[] = {
+            {0, 0, surface->w, place.y},
+            {0, place.y + place.height, surface->w, surface->h - place.y - place.height},
+            {0, place.y, place.x, place.height},
+            {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
+        for (const SDL_Rect& border : borders)
+            if (border.w > 0 && border.h > 0) SDL_FillRect(surface, &border, target.dark);
         runs.push_back({0, screen_height});
     } else {
         for (int line = 0; line < screen_height; ++line) {
@@ -323,7 +339,6 @@ void sdl_front_end::draw() {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     pixel_target into = target;
     into.pixels = static_cast<std::uint8_t*>(surface->pixels);
-    const screen_placement& place = scaler_->placement();
     std::vector<SDL_Rect> rectangles;
     for (auto [first, end] : runs) {
         scaler_->draw_lines(screen_picture(picture_), first, end, into);
