@@ -311,7 +311,7 @@ class host_font_service final : public font_service {
                             size.height,
                             static_cast<std::uint32_t>(codes),
                             static_cast<std::uint32_t>(cell_bytes)};
-        std::string directory = glyph_cache_directory();
+        std::string directory = machine_cache_directory();
         std::string cache_file =
             identity && !directory.empty() ? glyph_cache_file(directory, key) : std::string();
         if (!cache_file.empty()) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host.h"
+
 namespace {
 
 // The format's name and version; a new layout or a change in how glyphs are decoded gets a
@@ -108,7 +110,7 @@ std::optional<font_file_identity> identify_font_file(const std::string& path) {
     return identity;
 }
 
-std::string glyph_cache_directory() {
+std::string machine_cache_directory() {
     // Only absolute paths count, as the base directory rules say.
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache && cache[0] == '/') return std::string(cache) + "/tavik";

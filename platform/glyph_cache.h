@@ -30,9 +30,6 @@ struct glyph_table_key {
 // The identity of the font file (following links); nothing when it cannot be read.
 std::optional<font_file_identity> identify_font_file(const std::string& path);
 
-// $XDG_CACHE_HOME/tavik, else $HOME/.cache/tavik; empty when neither is set (or absolute).
-std::string glyph_cache_directory();
-
 // The cache file for key in directory.
 std::string glyph_cache_file(const std::string& directory, const glyph_table_key& key);
 

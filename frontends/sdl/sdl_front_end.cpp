@@ -107,6 +107,25 @@ class end_signal_watcher {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Xlib reads the locale's whole compose table (half a megabyte of text for UTF-8) when SDL opens
+// the input method; it can keep the table in its own compiled form in a cache directory, which
+// it uses when one is named or ~/.compose-cache exists. Unless the player chose otherwise, ours
+// is named. (Xlib uses no such cache for root.)
+void keep_compose_table_in_cache() {
+    if (SDL_getenv("XCOMPOSECACHE")) return;
+    std::error_code failed;
+    if (const char* home = SDL_getenv("HOME");
+        home &&
+        std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", failed))
+        return;
+    std::string directory = machine_cache_directory();
+    if (directory.empty()) return;
+    directory += "/compose";
+    std::filesystem::create_directories(directory, failed);
+    if (!failed) setenv("XCOMPOSECACHE", directory.c_str(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The bell: a short quiet square wave. The audio device is opened only while it sounds, since
 // an open SDL device keeps its thread busy even when paused.
 
@@ -189,6 +208,7 @@ class sdl_front_end final : public front_end {
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_text(const SDL_TextInputEvent& text);
     void draw();
+    void show_again();
     void toggle_fullscreen();
     bool open_bell();
     void close_bell_if_quiet();
@@ -251,6 +271,7 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    keep_compose_table_in_cache();
     // Where no session bus is announced, the D-Bus library would start a helper process to
     // find one for the display, or even launch one; the window needs nothing it would bring.
     if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
@@ -352,6 +373,18 @@ void sdl_front_end::draw() {
     SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
+// The window's contents were lost, but not the surface's: they are sent again as they are.
+void sdl_front_end::show_again() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface_current_ && surface == drawn_surface_ && scaler_ && surface &&
+        place_screen(surface->w, surface->h) == scaler_->placement()) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    surface_current_ = false;
+    draw();
+}
+
 void sdl_front_end::present(screen_picture picture) {
     std::copy(picture.begin(), picture.end(), picture_.begin());
     draw();
@@ -442,8 +475,10 @@ void sdl_front_end::handle(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
+                    show_again();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
                     surface_current_ = false;
                     draw();
                     break;
