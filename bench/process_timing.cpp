@@ -205,10 +205,10 @@ class window_watcher {
         while (!shown) {
             if (milliseconds_since(start) > 20000) {
                 XShmGetImage(display_, window, whole_.image, 0, 0, AllPlanes);
-                save_image(s.home.parent_path() / "tavik-timing-last-window.ppm");
-                give_up(
-                    "the window never showed the screen (its picture: "
-                    "/tmp/tavik-timing-last-window.ppm)");
+                const fs::path picture = s.home.parent_path() / "tavik-timing-last-window.ppm";
+                save_image(picture);
+                give_up("the window never showed the screen (its picture: " + picture.string() +
+                        ")");
             }
             shown = shown_since(window, expected, start);
             if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -377,8 +377,11 @@ int main(int argc, char** argv) {
     s.tavik = fs::absolute(argv[2]).string();
     s.source = fs::absolute(argv[3]);
     int runs = std::max(1, std::atoi(argv[4]));
-    char pattern[] = "/tmp/tavik-timing-XXXXXX";
-    if (!mkdtemp(pattern)) give_up("cannot make a temporary directory");
+    // In $TMPDIR when set: the saves of the game go through that file system.
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary && *temporary ? temporary : "/tmp") + "/tavik-timing-XXXXXX";
+    if (!mkdtemp(pattern.data())) give_up("cannot make a temporary directory");
     s.home = pattern;
     setenv("HOME", s.home.c_str(), 1);
     setenv("XDG_DATA_HOME", (s.home / ".local" / "share").c_str(), 1);

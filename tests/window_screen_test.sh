@@ -52,7 +52,8 @@ start_window_manager
 start_game() {
     local scale=$1
     fresh_game
-    (cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale="$scale" FUJI.PZQ \
+    (cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale="$scale" \
+        ${start_options:-} FUJI.PZQ \
         >/dev/null 2>"$work/game.err") &
     game_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
@@ -192,5 +193,12 @@ for scale in 1 2 3 4 5; do
             fail "the window saved other files than the headless run: $(cat "$work/files.diff")"
     fi
 done
+
+# Started in full screen, and to the window of its scale from there.
+start_options=--fullscreen start_game 3
+expect_screen "started in full screen" "$work/first.pbm" 5 12 3300 2500
+xdotool key alt+Return
+expect_screen "from full screen to the window" "$work/first.pbm" 3 7 1920 1400
+end_game
 
 echo "window screen test: passed (scales 1 to 5, full screen, resizes, a change, F12, threads)"
