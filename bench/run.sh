@@ -30,9 +30,8 @@ fail() {
     exit 1
 }
 work_name=tavik-bench
+source_dir=$top
 source "$top/tests/support/xvfb_session.sh"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
 
 # "name min median max" lines into figure_NAME="median (min-max)".
 read_figures() {

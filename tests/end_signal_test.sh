@@ -31,18 +31,8 @@ done
 
 work_name=tavik-end-signal
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-# In a sanitizer build the X libraries that the window unloads confuse the leak check; the
-# headless runs check for leaks.
-window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# A game directory holding the bundled puzzles and nothing else.
-fresh_game() {
-    rm -rf "$work/game"
-    mkdir -p "$work/game"
-    cp "$source_dir"/puzzles/*.PZQ "$source_dir"/puzzles/*.TXT "$work/game/"
-}
+fresh_game() { copy_bundled_puzzles "$work/game"; }
 
 # The answer file of FUJI.PZQ solved but for its first filled cell (row 1, column 32), every
 # empty cell dotted: filling that cell erases some 700 dots, one every 10 ms.
@@ -104,27 +94,6 @@ wait_for_handlers() {
     return 1
 }
 
-# Until every thread of the game sleeps and it uses no CPU for 100 ms: it waits for a key.
-wait_until_idle() {
-    local pid=$1 before now quiet=0 i
-    before=$(cpu_and_states "$pid") || return 1
-    for ((i = 0; i < 1000 && quiet < 5; i++)); do
-        sleep 0.02
-        now=$(cpu_and_states "$pid") || return 1
-        if [ "$now" = "$before" ] && [[ $now != *R* ]] && [[ $now != *D* ]]; then
-            quiet=$((quiet + 1))
-        else
-            quiet=0
-        fi
-        before=$now
-    done
-    [ "$quiet" -ge 5 ]
-}
-cpu_and_states() {
-    cat /proc/"$1"/task/*/stat 2>/dev/null | awk '{ sub(/.*\) /, ""); s = s $1; t += $12 + $13 }
-                                                END { print t, s }'
-}
-
 # Sleeps a random time of at most MAX milliseconds.
 random_pause() {
     local ms=$((RANDOM % ($1 + 1)))
@@ -139,26 +108,6 @@ send_keys() {
         # shellcheck disable=SC2086
         xdotool $one
     done
-}
-
-# After HOW the game must have ended within LIMIT seconds, with status 0, leaving the files of
-# the headless run and no temporary.
-expect_orderly_end() {
-    local pid=$1 how=$2 expected=$3 limit=$4 status=0 i
-    for ((i = 0; i < limit * 20; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$pid" 2>/dev/null && fail "$how: the game did not end within $limit s"
-    wait "$pid" || status=$?
-    game_pid=
-    [ "$status" -eq 0 ] || fail "$how: exit status $status: $(cat "$work/game.err" 2>/dev/null)"
-    local left
-    left=$(find "$work/game" -name '.tavik-*')
-    [ -z "$left" ] || fail "$how: temporary files left: $left"
-    [ -f "$work/game/TAVIK.ENV" ] || fail "$how: TAVIK.ENV was not written"
-    diff -r "$expected" "$work/game" >"$work/files.diff" ||
-        fail "$how: the saved files differ from the headless run's: $(cat "$work/files.diff")"
 }
 
 # --- The headless front end ------------------------------------------------------------------
@@ -232,7 +181,8 @@ for ((index = 1; index < ${#case_names[@]}; index++)); do
         esac
         kill -0 "$game_pid" 2>/dev/null || fail "$how: the game ended before the signal"
         kill -"$signal" "$game_pid"
-        expect_orderly_end "$game_pid" "$how" "$work/expected-${case_names[$index]}" "$limit"
+        expect_orderly_end "$how" "$work/expected-${case_names[$index]}" "$limit"
+        [ -f "$work/game/TAVIK.ENV" ] || fail "$how: TAVIK.ENV was not written"
     done
 done
 

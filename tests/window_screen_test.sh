@@ -25,19 +25,10 @@ check_tool=$(dirname "$tavik")/tavik_window_check
 work_name=tavik-window-screen
 xvfb_screen=3300x2500x24 # room for scale 5, 3200 x 2400
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-unset XDG_PICTURES_DIR
-window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 sanitized=false
 ldd "$tavik" | grep -q libasan && sanitized=true
 
-# A game directory with the bundled puzzles and nothing else.
-fresh_game() {
-    rm -rf "$work/game"
-    mkdir -p "$work/game"
-    cp "$source_dir"/puzzles/*.PZQ "$source_dir"/puzzles/*.TXT "$work/game/"
-}
+fresh_game() { copy_bundled_puzzles "$work/game"; }
 
 # The screens: FUJI.PZQ as it opens, and after a cell is filled; the files the game then saves.
 fresh_game
@@ -74,19 +65,6 @@ end_game() {
     wait "$game_pid" || status=$?
     game_pid=
     [ "$status" -eq 0 ] || fail "the game ended with status $status: $(cat "$work/game.err")"
-}
-
-# Until every thread sleeps and no CPU time is used for 100 ms: the game waits for a key.
-wait_until_idle() {
-    local before now quiet=0 i
-    before=$(cat /proc/"$game_pid"/task/*/stat | awk '{ sub(/.*\) /, ""); s = s $1; t += $12 + $13 } END { print t, s }')
-    for ((i = 0; i < 500 && quiet < 5; i++)); do
-        sleep 0.02
-        now=$(cat /proc/"$game_pid"/task/*/stat | awk '{ sub(/.*\) /, ""); s = s $1; t += $12 + $13 } END { print t, s }')
-        if [ "$now" = "$before" ] && [[ $now != *R* ]]; then quiet=$((quiet + 1)); else quiet=0; fi
-        before=$now
-    done
-    [ "$quiet" -ge 5 ] || fail "the game never settled in its key wait"
 }
 
 # The title names a new screenshot (or the failure to save one) for two seconds, then is TAVIK.
@@ -149,7 +127,7 @@ for scale in 1 2 3 4 5; do
         expect_screen "scale 1, a cell filled after F12" "$work/filled.pbm" 1 2 640 400
         ;;
     2)
-        wait_until_idle
+        wait_until_idle "$game_pid" || fail "the game never settled in its key wait"
         threads=$(awk '/^Threads:/ { print $2 }' "/proc/$game_pid/status")
         [ "$threads" -le 3 ] || fail "$threads threads at the key wait"
         if grep -E -i 'lib(GL|GLX|EGL|GLdispatch|gallium|LLVM)|dri' "/proc/$game_pid/maps"; then
