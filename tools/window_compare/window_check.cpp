@@ -57,12 +57,14 @@ int main(int argc, char** argv) {
                            XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap)) {
                 last = compare_window_image(image, *screen, across, down);
                 XDestroyImage(image);
-                if (last.empty()) return 0;
+                if (last.empty()) break;
             }
         }
         if (std::chrono::steady_clock::now() > give_up_at) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    XCloseDisplay(display);
+    if (last.empty()) return 0;
     std::fprintf(stderr, "tavik_window_check: the window does not show %s at %d x %d: %s\n",
                  argv[2], across, down, last.c_str());
     return 1;
