@@ -44,12 +44,17 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-pid_t running_game = 0;  // ended when a measurement is given up
+pid_t running_game = 0;      // ended when a measurement is given up
+std::string temporary_home;  // removed then too
 
 [[noreturn]] void give_up(const std::string& why) {
     if (running_game > 0) {
         kill(running_game, SIGKILL);
         waitpid(running_game, nullptr, 0);
+    }
+    if (!temporary_home.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temporary_home, ignored);
     }
     std::fprintf(stderr, "process_timing: %s\n", why.c_str());
     std::exit(1);
@@ -383,6 +388,7 @@ int main(int argc, char** argv) {
         std::string(temporary && *temporary ? temporary : "/tmp") + "/tavik-timing-XXXXXX";
     if (!mkdtemp(pattern.data())) give_up("cannot make a temporary directory");
     s.home = pattern;
+    temporary_home = pattern;
     setenv("HOME", s.home.c_str(), 1);
     setenv("XDG_DATA_HOME", (s.home / ".local" / "share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (s.home / ".cache").c_str(), 1);
