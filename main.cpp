@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 
 #include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
-#include "frontends/sdl/sdl_front_end.h"
+#include "frontends/sdl/window_front_end.h"
 #include "host/start_folder.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
         script = scripted.get();
         end = std::move(scripted);
     } else {
-        end = make_sdl_front_end(options.scale, options.fullscreen, &error);
+        end = load_window_front_end(options.scale, options.fullscreen, choice->folder, &error);
     }
     if (!end) return fail(error);
 

@@ -25,7 +25,7 @@ source "$source_dir/tests/support/xvfb_session.sh"
 
 start_xvfb
 
-cp -r "$source_dir/puzzles" "$work/game"
+copy_bundled_puzzles "$work/game"
 (cd "$work/game" && exec "$tavik" --scale=2 >"$work/game.out" 2>"$work/game.err") &
 game_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1)

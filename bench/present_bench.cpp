@@ -1,13 +1,15 @@
-// What the window pays for each frame before the renderer takes over: the 1-bit screen turned
-// into the texture's 32-bit pixels (it must stay under 100 microseconds), and the same with the
-// machine first reading the screen out of video memory, as it does before every key wait.
+// What the window pays for a frame before the X server takes over: the 1-bit screen drawn into
+// the window's 32-bit pixels at a scale, the whole screen (the first frame, or after a resize)
+// or the few lines a key changes; and the machine reading the screen out of video memory, as it
+// does before every key wait.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "frontends/sdl/screen_conversion.h"
+#include "frontends/sdl/screen_layout.h"
+#include "frontends/sdl/screen_scaler.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -27,33 +29,50 @@ picture_bytes busy_picture() {
     return picture;
 }
 
-void BM_ConvertScreenToPixels(benchmark::State& state) {
+// The whole screen at scale state.range(0) (window of exactly that size).
+void BM_DrawWholeScreen(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const int width = scaled_width(scale), height = scaled_height(scale);
     picture_bytes picture = busy_picture();
-    // A streaming texture of 640 x 200 ARGB pixels, as the renderer lends it.
-    std::vector<std::uint32_t> texture(screen_width * screen_height);
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
+    screen_scaler scaler(place_screen(width, height));
+    pixel_target target{reinterpret_cast<std::uint8_t*>(window.data()), width * 4, 4, 0xFFFFFF, 0};
     for (auto _ : state) {
-        convert_screen_to_pixels(screen_picture(picture), texture.data(), screen_width * 4);
-        benchmark::DoNotOptimize(texture.data());
+        scaler.draw_lines(screen_picture(picture), 0, screen_height, target);
+        benchmark::DoNotOptimize(window.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * texture.size() * sizeof(texture[0]));
+    state.SetBytesProcessed(state.iterations() * window.size() * sizeof(window[0]));
 }
-BENCHMARK(BM_ConvertScreenToPixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWholeScreen)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderAndConvertScreen(benchmark::State& state) {
+// A board cell and the cursor: 8 lines, at scale 2.
+void BM_DrawEightLines(benchmark::State& state) {
+    const int width = scaled_width(2), height = scaled_height(2);
+    picture_bytes picture = busy_picture();
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height);
+    screen_scaler scaler(place_screen(width, height));
+    pixel_target target{reinterpret_cast<std::uint8_t*>(window.data()), width * 4, 4, 0xFFFFFF, 0};
+    for (auto _ : state) {
+        scaler.draw_lines(screen_picture(picture), 96, 104, target);
+        benchmark::DoNotOptimize(window.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawEightLines)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderScreenFromVideoMemory(benchmark::State& state) {
     machine_reset();
     bios_set_video_mode(6);
     picture_bytes busy = busy_picture();
     for (int i = 0; i < video_memory_size; ++i) video_memory[i] = busy[i % busy.size()];
     picture_bytes picture;
-    std::vector<std::uint32_t> texture(screen_width * screen_height);
     for (auto _ : state) {
         machine_render_screen(picture);
-        convert_screen_to_pixels(screen_picture(picture), texture.data(), screen_width * 4);
-        benchmark::DoNotOptimize(texture.data());
+        benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RenderAndConvertScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderScreenFromVideoMemory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The DOS/V kanji font service, served from the Japanese bitmap fonts of the host (PCF files
-// read through FreeType). Start-up only looks at file names; a font file is opened at its first
-// glyph read, and every glyph is rendered once.
+// read through FreeType). Start-up only looks at file names. At the first glyph read of a size
+// its whole table of glyphs is taken from the player's glyph cache, or, when the cache does not
+// match the font file, rendered once from the font and written to the cache.
 #include "platform/font_service.h"
 
+#include <dlfcn.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,9 +16,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
+#include "platform/glyph_cache.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
@@ -126,12 +129,76 @@ std::optional<font_file_name> classify_font_file(const std::string& file_name) {
     return std::nullopt;
 }
 
+// The glyph table of a size holds every code a glyph routine can be asked for: JIS X 0208 rows
+// 0x21 to 0x98 (as far as Shift-JIS reaches) by cells 0x21 to 0x7E, or JIS X 0201 bytes 0x20
+// to 0xFF.
+constexpr int first_row = 0x21, last_row = 0x98, first_cell = 0x21, cells_per_row = 94;
+constexpr int first_byte = 0x20, byte_count = 0x100 - first_byte;
+
+std::size_t table_codes(int kind) {
+    return kind == 1 ? std::size_t{last_row - first_row + 1} * cells_per_row : byte_count;
+}
+
+std::optional<std::size_t> table_index(int kind, std::uint32_t font_code) {
+    if (kind == 0)
+        return font_code >= first_byte && font_code <= 0xFF
+                   ? std::optional<std::size_t>(font_code - first_byte)
+                   : std::nullopt;
+    int row = static_cast<int>(font_code >> 8), cell = static_cast<int>(font_code & 0xFF);
+    if (row < first_row || row > last_row || cell < first_cell ||
+        cell >= first_cell + cells_per_row)
+        return std::nullopt;
+    return std::size_t(row - first_row) * cells_per_row + std::size_t(cell - first_cell);
+}
+
+std::uint32_t font_code_at(int kind, std::size_t index) {
+    if (kind == 0) return static_cast<std::uint32_t>(first_byte + index);
+    return static_cast<std::uint32_t>((first_row + index / cells_per_row) << 8 |
+                                      (first_cell + index % cells_per_row));
+}
+
+// FreeType, loaded only when a table has to be rendered: a start that finds its glyphs in the
+// cache maps none of its libraries.
+struct freetype_functions {
+    decltype(&FT_Init_FreeType) init_freetype = nullptr;
+    decltype(&FT_New_Face) new_face = nullptr;
+    decltype(&FT_Done_Face) done_face = nullptr;
+    decltype(&FT_Set_Charmap) set_charmap = nullptr;
+    decltype(&FT_Select_Size) select_size = nullptr;
+    decltype(&FT_Get_Char_Index) get_char_index = nullptr;
+    decltype(&FT_Load_Glyph) load_glyph = nullptr;
+};
+
+// Null when the library is not there; then every glyph is blank.
+const freetype_functions* freetype() {
+    static const freetype_functions* loaded = []() -> const freetype_functions* {
+        void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return nullptr;
+        static freetype_functions functions;
+        auto find = [library](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
+        bool complete = find(functions.init_freetype, "FT_Init_FreeType") &&
+                        find(functions.new_face, "FT_New_Face") &&
+                        find(functions.done_face, "FT_Done_Face") &&
+                        find(functions.set_charmap, "FT_Set_Charmap") &&
+                        find(functions.select_size, "FT_Select_Size") &&
+                        find(functions.get_char_index, "FT_Get_Char_Index") &&
+                        find(functions.load_glyph, "FT_Load_Glyph");
+        return complete ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
 struct loaded_font {
     std::string path;
     FT_Face face = nullptr;
     bool open_failed = false;
     int ascent = 0;
-    std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> glyphs;  // by font code
+    bool table_loaded = false;
+    glyph_table table;  // table_codes glyphs of the size, by table_index
 };
 
 class host_font_service final : public font_service {
@@ -164,11 +231,11 @@ class host_font_service final : public font_service {
         else if (code >= 0x20 && code <= 0xFF)
             font_code = code;
         if (font_code == 0) return;
+        std::optional<std::size_t> index = table_index(kind, font_code);
+        if (!index) return;
         loaded_font& font = found->second;
-        auto cached = font.glyphs.find(font_code);
-        if (cached == font.glyphs.end())
-            cached = font.glyphs.emplace(font_code, render(font, size, font_code)).first;
-        std::memcpy(destination, cached->second.data(), count);
+        if (!font.table_loaded) load_table(font, size);
+        std::memcpy(destination, font.table.data() + *index * count, count);
     }
 
     bool any_pair_of_one_height() {
@@ -207,19 +274,21 @@ class host_font_service final : public font_service {
         if (font.face != nullptr) return true;
         if (font.open_failed) return false;
         font.open_failed = true;
-        if (library_ == nullptr && FT_Init_FreeType(&library_) != 0) {
+        const freetype_functions* ft = freetype();
+        if (ft == nullptr) return false;
+        if (library_ == nullptr && ft->init_freetype(&library_) != 0) {
             library_ = nullptr;
             return false;
         }
-        if (FT_New_Face(library_, font.path.c_str(), 0, &font.face) != 0) {
+        if (ft->new_face(library_, font.path.c_str(), 0, &font.face) != 0) {
             font.face = nullptr;
             return false;
         }
         ++files_opened;
         // A PCF face has a single charmap in the font's own codes (JIS X 0208 or 0201).
-        if (font.face->num_charmaps < 1 || FT_Set_Charmap(font.face, font.face->charmaps[0]) ||
-            (font.face->num_fixed_sizes > 0 && FT_Select_Size(font.face, 0) != 0)) {
-            FT_Done_Face(font.face);
+        if (font.face->num_charmaps < 1 || ft->set_charmap(font.face, font.face->charmaps[0]) ||
+            (font.face->num_fixed_sizes > 0 && ft->select_size(font.face, 0) != 0)) {
+            ft->done_face(font.face);
             font.face = nullptr;
             return false;
         }
@@ -228,19 +297,54 @@ class host_font_service final : public font_service {
         return true;
     }
 
-    // The glyph in the cell of the routine's size: the font's baseline at its ascent, bitmaps
-    // that reach outside the cell cut off.
-    std::vector<std::uint8_t> render(loaded_font& font, const glyph_size& size,
-                                     std::uint32_t font_code) {
-        std::vector<std::uint8_t> cell(static_cast<std::size_t>(glyph_bytes(size)), 0);
-        if (!open(font)) return cell;
-        FT_UInt index = FT_Get_Char_Index(font.face, font_code);
-        if (index == 0) return cell;
-        if (FT_Load_Glyph(font.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return cell;
+    // From the cache when it matches the font file; otherwise rendered and cached. A font that
+    // cannot be read gives blank glyphs, which are not cached.
+    void load_table(loaded_font& font, const glyph_size& size) {
+        font.table_loaded = true;
+        const std::size_t cell_bytes = static_cast<std::size_t>(glyph_bytes(size));
+        const std::size_t codes = table_codes(size.kind);
+        std::optional<font_file_identity> identity = identify_font_file(font.path);
+        glyph_table_key key{font.path,
+                            identity.value_or(font_file_identity{}),
+                            size.kind,
+                            size.width,
+                            size.height,
+                            static_cast<std::uint32_t>(codes),
+                            static_cast<std::uint32_t>(cell_bytes)};
+        std::string directory = machine_cache_directory();
+        std::string cache_file =
+            identity && !directory.empty() ? glyph_cache_file(directory, key) : std::string();
+        if (!cache_file.empty()) {
+            if (auto cached = read_glyph_cache(cache_file, key)) {
+                font.table = std::move(*cached);
+                return;
+            }
+        }
+        std::vector<std::uint8_t> rendered(codes * cell_bytes, 0);
+        bool opened = open(font);
+        if (opened) {
+            for (std::size_t index = 0; index < codes; ++index)
+                render(font, size, font_code_at(size.kind, index), &rendered[index * cell_bytes]);
+            // The table holds all the face can give.
+            freetype()->done_face(font.face);
+            font.face = nullptr;
+        }
+        font.table = glyph_table(std::move(rendered));
+        if (opened && !cache_file.empty()) write_glyph_cache(cache_file, key, font.table.bytes());
+    }
+
+    // The glyph in the cell of the routine's size, into the blank cell: the font's baseline at
+    // its ascent, bitmaps that reach outside the cell cut off.
+    void render(loaded_font& font, const glyph_size& size, std::uint32_t font_code,
+                std::uint8_t* cell) {
+        const freetype_functions* ft = freetype();
+        FT_UInt index = ft->get_char_index(font.face, font_code);
+        if (index == 0) return;
+        if (ft->load_glyph(font.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
         ++glyphs_rendered;
         const FT_GlyphSlot slot = font.face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;
-        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return cell;
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return;
         int top = font.ascent - slot->bitmap_top;
         int left = slot->bitmap_left;
         int pitch = bitmap.pitch;
@@ -257,15 +361,15 @@ class host_font_service final : public font_service {
                     cell[y * row_bytes(size.width) + x / 8] |= 0x80 >> (x % 8);
             }
         }
-        return cell;
     }
 
     void close_all() {
         for (auto& [size, font] : fonts_) {
-            if (font.face != nullptr) FT_Done_Face(font.face);
+            if (font.face != nullptr) freetype()->done_face(font.face);
             font.face = nullptr;
             font.open_failed = false;
-            font.glyphs.clear();
+            font.table_loaded = false;
+            font.table = glyph_table();
         }
     }
 

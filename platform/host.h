@@ -48,3 +48,7 @@ int machine_end_signal();
 // Becomes readable when such a signal arrives (for a front end that sleeps in poll); -1 when
 // there is none.
 int machine_end_signal_descriptor();
+
+// The program's cache directory: $XDG_CACHE_HOME/tavik, else $HOME/.cache/tavik (absolute paths
+// only); empty when neither is known. It need not exist yet.
+std::string machine_cache_directory();

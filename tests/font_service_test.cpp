@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -182,7 +184,73 @@ TEST_F(FontService, CallOfAnAddressThatIsNoRoutineWritesNothing) {
     for (std::uint8_t byte : rows) EXPECT_EQ(byte, 0x5A);
 }
 
+// The glyph cache in a directory of its own for the length of a test.
+class private_glyph_cache {
+  public:
+    private_glyph_cache() {
+        char pattern[] = "/tmp/tavik-glyph-cache-XXXXXX";
+        root = mkdtemp(pattern);
+        const char* before = std::getenv("XDG_CACHE_HOME");
+        if (before) previous_ = before;
+        setenv("XDG_CACHE_HOME", root.c_str(), 1);
+    }
+    ~private_glyph_cache() {
+        setenv("XDG_CACHE_HOME", previous_.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    // The cache files written so far.
+    std::vector<fs::path> files() const {
+        std::vector<fs::path> found;
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+            if (entry.is_regular_file()) found.push_back(entry.path());
+        return found;
+    }
+    std::string root;
+
+  private:
+    std::string previous_;
+};
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void write_bytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every glyph of the 16-dot full-width size, for every two-byte Shift-JIS code, from a fresh
+// service (nothing of an earlier read kept in memory).
+std::string all_full_width_glyphs(const std::string& font_directory) {
+    reset_font_service();
+    machine_set_font_directory(font_directory);
+    far_address routine = routine_for(1, 16, 16);
+    std::string glyphs;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            std::uint8_t rows[32];
+            bios_font_call(routine, static_cast<std::uint16_t>(lead << 8 | trail), rows);
+            glyphs.append(reinterpret_cast<const char*>(rows), sizeof rows);
+        }
+    }
+    return glyphs;
+}
+
+// The same glyphs read straight from the font, where no cache can be made.
+std::string all_full_width_glyphs_without_cache(const std::string& font_directory) {
+    private_glyph_cache cache;
+    write_bytes(cache.root + "/tavik", "a file where the cache directory would be");
+    std::string glyphs = all_full_width_glyphs(font_directory);
+    EXPECT_EQ(cache.files().size(), 1u) << "nothing but the blocking file";
+    return glyphs;
+}
+
 TEST_F(FontService, FilesAreOpenedAtTheFirstGlyphReadAndGlyphsRenderedOnce) {
+    private_glyph_cache cache;
     offered_sizes();
     EXPECT_TRUE(machine_kanji_fonts_available());
     EXPECT_EQ(font_files_opened(), 0);
@@ -193,6 +261,111 @@ TEST_F(FontService, FilesAreOpenedAtTheFirstGlyphReadAndGlyphsRenderedOnce) {
     EXPECT_EQ(service_glyph(1, 16, 16, 0x889F), first);
     EXPECT_EQ(font_glyphs_rendered(), rendered);
     EXPECT_EQ(font_files_opened(), 1);
+
+    // The next start takes the glyphs from the cache, without opening the font.
+    reset_font_service();
+    EXPECT_EQ(service_glyph(1, 16, 16, 0x889F), first);
+    EXPECT_EQ(font_files_opened(), 0);
+    EXPECT_EQ(font_glyphs_rendered(), 0);
+}
+
+TEST_F(FontService, ACacheThatCannotBeMadeStillGivesTheFontsGlyphs) {
+    private_glyph_cache cache;
+    write_bytes(cache.root + "/tavik", "a file where the cache directory would be");
+    const std::string file = system_font_directory + "/shnmk16.pcf.gz";
+    for (auto [code, jis] : {std::pair{0x889F, 0x3021}, {0xEAA4, 0x7426}, {0x829F, 0x2421}})
+        EXPECT_EQ(service_glyph(1, 16, 16, code), reference_glyph(file, jis, 16, 16));
+    EXPECT_EQ(cache.files().size(), 1u);
+}
+
+// A cache file that is damaged, cut short or made for another font is never trusted: the glyphs
+// are the font's own, and the file is made anew.
+TEST_F(FontService, ADamagedCacheIsIgnoredAndRebuilt) {
+    font_directory fonts{"shnmk16.pcf.gz", "shnm8x16r.pcf.gz"};
+    const std::string expected = all_full_width_glyphs_without_cache(fonts.path);
+    const std::string other_font_cache = [] {
+        private_glyph_cache other;
+        font_directory fourteen{"shnmk14.pcf.gz", "shnm7x14r.pcf.gz"};
+        reset_font_service();
+        machine_set_font_directory(fourteen.path);
+        service_glyph(1, 14, 14, 0x889F);
+        EXPECT_EQ(other.files().size(), 1u);
+        return other.files().empty() ? std::string() : read_bytes(other.files()[0]);
+    }();
+    ASSERT_FALSE(other_font_cache.empty());
+
+    struct damage {
+        const char* name;
+        std::string (*apply)(std::string bytes, const std::string& foreign);
+    } cases[] = {
+        {"a glyph byte flipped",
+         [](std::string b, const std::string&) {
+             b[b.size() / 2] ^= 0x10;
+             return b;
+         }},
+        {"a byte of the header flipped",
+         [](std::string b, const std::string&) {
+             b[12] ^= 0x01;
+             return b;
+         }},
+        {"the checksum changed",
+         [](std::string b, const std::string&) {
+             b.back() ^= 0x80;
+             return b;
+         }},
+        {"cut to half",
+         [](std::string b, const std::string&) { return b.substr(0, b.size() / 2); }},
+        {"one byte short",
+         [](std::string b, const std::string&) { return b.substr(0, b.size() - 1); }},
+        {"empty", [](std::string, const std::string&) { return std::string(); }},
+        {"a byte more", [](std::string b, const std::string&) { return b + '\0'; }},
+        {"another font's cache", [](std::string, const std::string& f) { return f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        private_glyph_cache cache;
+        all_full_width_glyphs(fonts.path);
+        ASSERT_EQ(cache.files().size(), 1u);
+        const fs::path cache_file = cache.files()[0];
+        const std::string good = read_bytes(cache_file);
+        write_bytes(cache_file, c.apply(good, other_font_cache));
+
+        EXPECT_TRUE(all_full_width_glyphs(fonts.path) == expected);
+        EXPECT_EQ(font_files_opened(), 1);
+        EXPECT_TRUE(read_bytes(cache_file) == good) << "the cache file is made anew";
+        EXPECT_EQ(cache.files().size(), 1u) << "no temporary file is left";
+    }
+}
+
+// The cache follows the font file: one put in its place, or rewritten where it is.
+TEST_F(FontService, AChangedFontFileIsReadAgain) {
+    for (bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "rewritten in place" : "replaced by another file");
+        font_directory fonts{"shnm8x16r.pcf.gz"};
+        const fs::path font = fs::path(fonts.path) / "shnmk16.pcf.gz";
+        fs::copy_file(fs::path(system_font_directory) / "shnmk16.pcf.gz", font);
+        const std::string regular = all_full_width_glyphs_without_cache(fonts.path);
+
+        font_directory bold_fonts{"shnm8x16r.pcf.gz"};
+        fs::copy_file(fs::path(system_font_directory) / "shnmk16b.pcf.gz",
+                      fs::path(bold_fonts.path) / "shnmk16.pcf.gz");
+        const std::string bold = all_full_width_glyphs_without_cache(bold_fonts.path);
+        ASSERT_NE(regular, bold);
+
+        private_glyph_cache cache;
+        EXPECT_TRUE(all_full_width_glyphs(fonts.path) == regular);
+        const std::string bold_bytes = read_bytes(fs::path(bold_fonts.path) / "shnmk16.pcf.gz");
+        if (in_place) {
+            write_bytes(font, bold_bytes);
+        } else {
+            write_bytes(font.string() + ".new", bold_bytes);
+            fs::rename(font.string() + ".new", font);
+        }
+        EXPECT_TRUE(all_full_width_glyphs(fonts.path) == bold);
+        EXPECT_EQ(font_files_opened(), 1);
+        EXPECT_TRUE(all_full_width_glyphs(fonts.path) == bold);
+        EXPECT_EQ(font_files_opened(), 0) << "and the new glyphs are cached";
+    }
 }
 
 class single_size_service : public font_service {

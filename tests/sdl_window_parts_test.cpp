@@ -1,5 +1,5 @@
-// The parts of the window front end that need no window: where the screen goes, how its pixels
-// are turned into texture pixels, physical keys, and input-method text.
+// The parts of the window front end that need no window: where the screen goes, how it is
+// drawn into the window's pixels, physical keys, and input-method text.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontends/sdl/screen_conversion.h"
 #include "frontends/sdl/screen_layout.h"
+#include "frontends/sdl/screen_scaler.h"
 #include "frontends/sdl/shift_jis.h"
 #include "frontends/sdl/usb_keys.h"
 #include "platform/key_codes.h"
@@ -54,33 +54,138 @@ TEST(ScreenLayout, WindowGetsTheSharpestPictureThatFitsCentred) {
     }
 }
 
-TEST(ScreenConversion, LitBitsBecomeWhiteLeftmostBitFirstAndThePitchIsKept) {
-    std::array<std::uint8_t, screen_row_bytes * screen_height> picture{};
-    picture[0] = 0x80;                           // the top left pixel
-    picture[1] = 0x01;                           // pixel 15 of line 0
-    picture[79] = 0xA5;                          // the last byte of line 0
-    picture[199 * 80 + 79] = 0x01;               // the bottom right pixel
-    const int pitch_pixels = screen_width + 16;  // a texture row may be longer than the line
-    std::vector<std::uint32_t> pixels(pitch_pixels * screen_height, 0x12345678);
-    convert_screen_to_pixels(screen_picture(picture), pixels.data(), pitch_pixels * 4);
+// A window's pixels as the front end draws them: 4 bytes a pixel, rows of pitch bytes, every
+// pixel first set to a value that neither lit nor dark has, to see what was written.
+constexpr std::uint32_t lit_value = 0xFFFFFF, dark_value = 0x000000, untouched = 0x12345678;
 
-    auto at = [&](int x, int y) { return pixels[y * pitch_pixels + x]; };
-    EXPECT_EQ(at(0, 0), lit_pixel);
-    EXPECT_EQ(at(1, 0), dark_pixel);
-    EXPECT_EQ(at(15, 0), lit_pixel);
-    EXPECT_EQ(at(14, 0), dark_pixel);
-    const bool a5[] = {true, false, true, false, false, true, false, true};
-    for (int bit = 0; bit < 8; ++bit) EXPECT_EQ(at(632 + bit, 0), a5[bit] ? lit_pixel : dark_pixel);
-    EXPECT_EQ(at(639, 199), lit_pixel);
-    EXPECT_EQ(at(638, 199), dark_pixel);
-    EXPECT_EQ(at(0, 1), dark_pixel);
-    int lit = 0;
-    for (int y = 0; y < screen_height; ++y)
-        for (int x = 0; x < screen_width; ++x) lit += at(x, y) == lit_pixel;
-    EXPECT_EQ(lit, 1 + 1 + 4 + 1);
-    // Beyond the 640 pixels of a row nothing is touched.
-    EXPECT_EQ(at(screen_width, 0), 0x12345678u);
-    EXPECT_EQ(at(pitch_pixels - 1, 199), 0x12345678u);
+struct test_window {
+    int width, height, pitch_pixels;
+    std::vector<std::uint32_t> pixels;
+    test_window(int w, int h, int extra_per_row = 0)
+        : width(w),
+          height(h),
+          pitch_pixels(w + extra_per_row),
+          pixels(static_cast<std::size_t>(pitch_pixels) * h, untouched) {}
+    pixel_target target() {
+        return {reinterpret_cast<std::uint8_t*>(pixels.data()), pitch_pixels * 4, 4, lit_value,
+                dark_value};
+    }
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * pitch_pixels + x]; }
+};
+
+std::array<std::uint8_t, screen_row_bytes * screen_height> sample_screen() {
+    std::array<std::uint8_t, screen_row_bytes * screen_height> picture{};
+    picture[0] = 0x80;              // the top left pixel
+    picture[1] = 0x01;              // pixel 15 of line 0
+    picture[79] = 0xA5;             // the last byte of line 0
+    picture[100 * 80 + 40] = 0x18;  // pixels 323 and 324 of line 100
+    picture[199 * 80 + 79] = 0x01;  // the bottom right pixel
+    return picture;
+}
+
+bool screen_pixel(const std::array<std::uint8_t, screen_row_bytes * screen_height>& picture, int x,
+                  int y) {
+    return picture[y * screen_row_bytes + x / 8] & (0x80 >> (x % 8));
+}
+
+// Every device pixel of the picture is its screen pixel, lit bits white and bit 7 leftmost;
+// around the picture and past the end of each row nothing is touched.
+TEST(ScreenScaler, EveryScaleDrawsWholeBlocksInItsPlaceAndNothingElse) {
+    const auto picture = sample_screen();
+    const int lit_screen_pixels = 1 + 1 + 4 + 2 + 1;
+    struct {
+        int across, down, window_width, window_height;
+    } cases[] = {{1, 2, 640, 400},   {2, 5, 1280, 1000},  {3, 7, 1920, 1400}, {2, 5, 1500, 1100},
+                 {1, 2, 1279, 1000}, {4, 10, 2560, 2000}, {5, 12, 3300, 2500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.window_width) + "x" + std::to_string(c.window_height));
+        test_window window(c.window_width, c.window_height, 8);
+        const screen_placement place = place_screen(c.window_width, c.window_height);
+        ASSERT_EQ(place.width, 640 * c.across);
+        ASSERT_EQ(place.height, 200 * c.down);
+        screen_scaler scaler(place);
+        scaler.draw_lines(screen_picture(picture), 0, screen_height, window.target());
+        int lit = 0, wrong = 0, touched_outside = 0;
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.pitch_pixels; ++x) {
+                const int sx = x - place.x, sy = y - place.y;
+                const bool inside =
+                    x < window.width && sx >= 0 && sy >= 0 && sx < place.width && sy < place.height;
+                const std::uint32_t value = window.at(x, y);
+                if (!inside) {
+                    touched_outside += value != untouched;
+                    continue;
+                }
+                const bool want = screen_pixel(picture, sx / c.across, sy / c.down);
+                wrong += value != (want ? lit_value : dark_value);
+                lit += value == lit_value;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(touched_outside, 0);
+        EXPECT_EQ(lit, lit_screen_pixels * c.across * c.down);
+    }
+}
+
+// Redrawing some lines writes exactly their rows; first_row_of_line says which those are.
+TEST(ScreenScaler, DrawingLinesWritesOnlyTheirRows) {
+    const auto picture = sample_screen();
+    test_window window(1500, 1100);
+    screen_scaler scaler(place_screen(1500, 1100));  // 2 x 5 blocks at (110, 50)
+    EXPECT_EQ(scaler.first_row_of_line(0), 50);
+    EXPECT_EQ(scaler.first_row_of_line(100), 550);
+    EXPECT_EQ(scaler.first_row_of_line(200), 1050);
+    scaler.draw_lines(screen_picture(picture), 99, 101, window.target());
+    for (int y = 0; y < window.height; ++y) {
+        const bool drawn = y >= 50 + 99 * 5 && y < 50 + 101 * 5;
+        EXPECT_EQ(window.at(700, y) != untouched, drawn) << y;
+    }
+    EXPECT_EQ(window.at(110 + 323 * 2, 550), lit_value);
+    EXPECT_EQ(window.at(110 + 325 * 2, 554), dark_value);
+}
+
+// Windows too small for whole blocks: the 4:3 picture still fills its place exactly, every row
+// and column of it written and nothing beyond, each device pixel a pixel of its line.
+TEST(ScreenScaler, APictureTooSmallForBlocksFillsItsPlace) {
+    const auto picture = sample_screen();
+    for (auto [width, height] : {std::pair{600, 400}, {640, 300}, {320, 200}, {200, 150}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        test_window window(width, height);
+        const screen_placement place = place_screen(width, height);
+        screen_scaler scaler(place);
+        scaler.draw_lines(screen_picture(picture), 0, screen_height, window.target());
+        int outside = 0, unwritten = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                              y < place.y + place.height;
+                bool written = window.at(x, y) != untouched;
+                outside += !inside && written;
+                unwritten += inside && !written;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(unwritten, 0);
+        // The top left device pixel is the top left screen pixel, which is lit.
+        EXPECT_EQ(window.at(place.x, place.y), lit_value);
+    }
+}
+
+// Pixels of 2 and 3 bytes, as some displays have, are written whole and no further.
+TEST(ScreenScaler, NarrowerPixelsAreWrittenInTheirOwnSize) {
+    const auto picture = sample_screen();
+    for (int bytes : {1, 2, 3}) {
+        SCOPED_TRACE(bytes);
+        const int pitch = 640 * bytes + 5;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * 400, 0x77);
+        pixel_target target{pixels.data(), pitch, bytes, 0xFFFFFF, 0};
+        screen_scaler(place_screen(640, 400)).draw_lines(screen_picture(picture), 0, 200, target);
+        auto byte_at = [&](int x, int y, int k) { return pixels[y * pitch + x * bytes + k]; };
+        for (int k = 0; k < bytes; ++k) {
+            EXPECT_EQ(byte_at(0, 0, k), 0xFF);  // lit
+            EXPECT_EQ(byte_at(1, 1, k), 0x00);  // dark, the second row of the first line
+            EXPECT_EQ(byte_at(639, 399, k), 0xFF);
+        }
+        EXPECT_EQ(pixels[640 * bytes], 0x77);  // past the row
+    }
 }
 
 // Physical keys (as SDL numbers them) with modifiers give the BIOS codes of a US keyboard.

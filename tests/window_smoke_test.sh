@@ -26,16 +26,9 @@ done
 work_name=tavik-window
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
 
-# In a sanitizer build, leaks are checked by the headless runs: SDL unloads the X libraries it
-# opened before the leak check runs, so what they keep cannot be told from the program's own.
-window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
 # Both runs start from the same fresh copy of the bundled puzzles in the same directory, so the
 # screens (which show the directory) and the saved files can be compared.
-fresh_puzzles() {
-    rm -rf "$work/game"
-    cp -r "$source_dir/puzzles" "$work/game"
-}
+fresh_puzzles() { copy_bundled_puzzles "$work/game"; }
 
 # The steps: key-script tokens for the headless run, and the same keys for xdotool.
 step_script=(
@@ -90,29 +83,12 @@ start_xvfb
 start_window() {
     fresh_puzzles
     (cd "$work/game" && ASAN_OPTIONS=$window_asan_options exec "$tavik" --scale=$scale \
-        >"$work/window.out" 2>"$work/window.err") &
+        >"$work/window.out" 2>"$work/game.err") &
     game_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
-        fail "no window appeared: $(cat "$work/window.err")"
+        fail "no window appeared: $(cat "$work/game.err")"
     xdotool windowmove "$window" 0 0
     xdotool windowfocus --sync "$window"
-}
-
-# The game must end in order after HOW (a signal, a close): status 0, and the same files saved
-# as the headless run that ended after the same keys saved in FILES.
-expect_orderly_end() {
-    local how=$1 files=$2 status=0 i
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end within ten seconds of $how"
-    wait "$game_pid" || status=$?
-    game_pid=
-    [ "$status" -eq 0 ] || fail "after $how the exit status is $status: $(cat "$work/window.err")"
-    diff -r "$files" "$work/game" >"$work/files.diff" ||
-        fail "after $how the window run saved other files than the headless run:" \
-            "$(cat "$work/files.diff")"
 }
 
 # Takes the window's picture into FILE, with its size in pixels into the variable size.

@@ -8,8 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xfonts-shinonome console-setup-linux fonts-dejavu-core groff-base
     clang libclang-rt-14-dev
-    xvfb xauth xdotool imagemagick libx11-dev
-    groff-base desktop-file-utils appstream time util-linux
+    xvfb xauth xdotool imagemagick libx11-dev libxext-dev openbox x11-utils
+    desktop-file-utils appstream time util-linux
 )
 
 missing=()

@@ -32,6 +32,9 @@ cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
 
+echo "== benchmarks, a few runs each (figures only, no limits enforced)"
+bash "$top/bench/run.sh" --short "$top/build"
+
 echo "== sanitizers"
 cmake -S "$top" -B "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DTAVIK_WERROR=ON \
     -DTAVIK_SANITIZE=ON -DTAVIK_BENCH=OFF >/dev/null

@@ -4,7 +4,6 @@
 #include "frontends/headless/headless_front_end.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <cstdio>
 
 #include "frontends/headless/key_script.h"
+#include "frontends/png_writer.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -51,28 +51,6 @@ class descriptor_source {
   private:
     int descriptor_;
 };
-
-bool write_png(const std::string& file, const picture_bytes& picture) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, out);
-        // One bit a pixel, grey: 1 is white, which is how the picture marks lit pixels.
-        png_set_IHDR(png, info, screen_width, screen_height, 1, PNG_COLOR_TYPE_GRAY,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < screen_height; ++y) {
-            png_write_row(png, const_cast<png_bytep>(&picture[y * screen_row_bytes]));
-        }
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 && written;
-}
 
 bool write_pbm(const std::string& file, const picture_bytes& picture) {
     std::FILE* out = std::fopen(file.c_str(), "wb");
@@ -178,7 +156,7 @@ class headless_front_end : public script_front_end {
         } else {
             picture_bytes picture;
             machine_render_screen(picture);
-            written = step.what == key_script_step::png_shot ? write_png(step.file, picture)
+            written = step.what == key_script_step::png_shot ? write_one_bit_png(step.file, screen_width, screen_height, picture)
                                                              : write_pbm(step.file, picture);
         }
         if (!written) std::fprintf(stderr, "tavik: cannot write %s\n", step.file.c_str());

@@ -1,21 +1,30 @@
-#include "frontends/sdl/sdl_front_end.h"
+// The window front end (the module tavik-window.so). The picture goes straight into SDL's
+// window surface, scaled here, line by line as it changes: no renderer, so no GPU driver is
+// ever loaded for a two-colour 640 x 200 screen.
 
 #include <SDL.h>
-#include <pthread.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
-#include "frontends/sdl/screen_conversion.h"
+#include "frontends/png_writer.h"
 #include "frontends/sdl/screen_layout.h"
+#include "frontends/sdl/screen_scaler.h"
 #include "frontends/sdl/shift_jis.h"
 #include "frontends/sdl/usb_keys.h"
+#include "frontends/sdl/window_front_end.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -24,80 +33,97 @@ namespace {
 
 constexpr std::uint16_t enter_key = 0x1C0D;
 constexpr std::uint16_t escape_key = 0x011B;
+constexpr char window_title[] = "TAVIK";
+constexpr Uint64 title_note_milliseconds = 2000;
+
+using picture_bytes = std::array<std::uint8_t, screen_row_bytes * screen_height>;
 
 bool is_shift_jis_lead_byte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Signals. Until the window is open the machine notes them (the first key wait then ends the
-// session); from then on SDL turns SIGTERM and SIGINT into a quit event, and SIGHUP and SIGQUIT
-// are passed on to the main thread as SIGTERM, so SDL's handler runs there and interrupts its
-// wait for events.
+// Signals. The machine notes them from the program's first moment and writes a byte to its
+// self-pipe. A thread of this front end sleeps on that pipe and turns the byte into an SDL
+// event, which wakes the event wait wherever the game is waiting; SDL installs no handlers
+// of its own.
 
-pthread_t main_thread;
-constexpr int forwarded_signals[] = {SIGHUP, SIGQUIT};
-struct sigaction previous_forwarded_actions[2];
-bool forwarding_installed = false;
-
-void forward_as_terminate(int) {
-    pthread_kill(main_thread, SIGTERM);
-}
-
-// SDL installs its handlers only where none is set.
-void let_sdl_handle_quit_signals() {
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGINT, &default_action, nullptr);
-    sigaction(SIGTERM, &default_action, nullptr);
-}
-
-void install_forwarding_handlers() {
-    struct sigaction term;
-    sigaction(SIGTERM, nullptr, &term);
-    if (term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;  // SDL has none
-    struct sigaction action {};
-    action.sa_handler = forward_as_terminate;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction current;
-        sigaction(forwarded_signals[i], nullptr, &current);
-        previous_forwarded_actions[i] = current;
-        if (forwarded_signals[i] == SIGHUP && current.sa_handler == SIG_IGN) continue;  // nohup
-        sigaction(forwarded_signals[i], &action, nullptr);
-    }
-    forwarding_installed = true;
-}
-
-void remove_forwarding_handlers() {
-    if (!forwarding_installed) return;
-    for (int i = 0; i < 2; ++i)
-        sigaction(forwarded_signals[i], &previous_forwarded_actions[i], nullptr);
-    forwarding_installed = false;
-}
-
-// Threads that libraries start (X, audio) inherit the signal mask of the thread that starts
-// them; with these signals blocked meanwhile, they always reach the main thread, which is the
-// one waiting for events.
-class quit_signals_blocked {
+class end_signals_blocked {
   public:
-    quit_signals_blocked() {
+    end_signals_blocked() {
         sigset_t blocked;
         sigemptyset(&blocked);
-        sigaddset(&blocked, SIGHUP);
-        sigaddset(&blocked, SIGTERM);
-        sigaddset(&blocked, SIGINT);
-        sigaddset(&blocked, SIGQUIT);
+        for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&blocked, number);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
     }
-    ~quit_signals_blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    quit_signals_blocked(const quit_signals_blocked&) = delete;
-    quit_signals_blocked& operator=(const quit_signals_blocked&) = delete;
+    ~end_signals_blocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    end_signals_blocked(const end_signals_blocked&) = delete;
+    end_signals_blocked& operator=(const end_signals_blocked&) = delete;
 
   private:
     sigset_t previous_;
 };
+
+class end_signal_watcher {
+  public:
+    ~end_signal_watcher() { stop(); }
+
+    // Before SDL is shut down, which the thread uses.
+    void stop() {
+        if (!thread_.joinable()) return;
+        char byte = 1;
+        [[maybe_unused]] ssize_t ignored = write(stop_[1], &byte, 1);
+        thread_.join();
+        close(stop_[0]);
+        close(stop_[1]);
+    }
+
+    // Starts the thread, which then pushes an event of event_type for every signal; false
+    // when there is no pipe to watch. Called with the end signals blocked, which the thread
+    // keeps, so that they are handled on the threads that wait.
+    bool start(Uint32 event_type) {
+        int signal_pipe = machine_end_signal_descriptor();
+        if (signal_pipe < 0 || pipe2(stop_, O_CLOEXEC) != 0) return false;
+        thread_ = std::thread([signal_pipe, event_type, stop = stop_[0]] {
+            pollfd watched[2] = {{signal_pipe, POLLIN, 0}, {stop, POLLIN, 0}};
+            for (;;) {
+                if (poll(watched, 2, -1) < 0 && errno != EINTR) return;
+                if (watched[1].revents) return;
+                if (!(watched[0].revents & POLLIN)) continue;
+                char bytes[16];
+                while (read(signal_pipe, bytes, sizeof bytes) > 0) {
+                }
+                SDL_Event event{};
+                event.type = event_type;
+                SDL_PushEvent(&event);
+            }
+        });
+        return true;
+    }
+
+  private:
+    std::thread thread_;
+    int stop_[2] = {-1, -1};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Xlib reads the locale's whole compose table (half a megabyte of text for UTF-8) when SDL opens
+// the input method; it can keep the table in its own compiled form in a cache directory, which
+// it uses when one is named or ~/.compose-cache exists. Unless the player chose otherwise, ours
+// is named. (Xlib uses no such cache for root.)
+void keep_compose_table_in_cache() {
+    if (SDL_getenv("XCOMPOSECACHE")) return;
+    std::error_code failed;
+    if (const char* home = SDL_getenv("HOME");
+        home &&
+        std::filesystem::is_directory(std::filesystem::path(home) / ".compose-cache", failed))
+        return;
+    std::string directory = machine_cache_directory();
+    if (directory.empty()) return;
+    directory += "/compose";
+    std::filesystem::create_directories(directory, failed);
+    if (!failed) setenv("XCOMPOSECACHE", directory.c_str(), 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The bell: a short quiet square wave. The audio device is opened only while it sounds, since
@@ -108,7 +134,7 @@ constexpr int bell_frequency = 880;
 constexpr int bell_milliseconds = 100;
 constexpr std::int16_t bell_amplitude = 2500;
 // After the tone, the device stays open this long for another bell, then closes.
-constexpr Uint32 bell_linger_milliseconds = 1000;
+constexpr Uint64 bell_linger_milliseconds = 1000;
 
 std::vector<std::int16_t> make_bell_tone() {
     std::vector<std::int16_t> samples(bell_sample_rate * bell_milliseconds / 1000);
@@ -119,19 +145,52 @@ std::vector<std::int16_t> make_bell_tone() {
     return samples;
 }
 
-Uint32 bell_timer_event = 0;
+// Where there is no sound device or server at all, the audio libraries are not even asked:
+// they would only complain on standard error.
+bool sound_may_be_present() {
+    std::error_code ignored;
+    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
+    if (std::filesystem::exists("/dev/snd", ignored)) return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return false;
+    std::filesystem::path directory(runtime);
+    return std::filesystem::exists(directory / "pulse" / "native", ignored) ||
+           std::filesystem::exists(directory / "pipewire-0", ignored);
+}
 
-Uint32 post_bell_timer_event(Uint32, void*) {
-    SDL_Event event{};
-    event.type = bell_timer_event;
-    SDL_PushEvent(&event);
-    return 0;
+// ---------------------------------------------------------------------------------------------
+// Screenshots (F12): the screen at scale 2, as a 1280 x 1000 one-bit PNG.
+
+constexpr int shot_across = 2, shot_down = 5;
+
+std::vector<std::uint8_t> scale_for_screenshot(const picture_bytes& picture) {
+    const int row_bytes = screen_row_bytes * shot_across;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(row_bytes) * screen_height * shot_down);
+    for (int line = 0; line < screen_height; ++line) {
+        std::uint8_t* first = &rows[static_cast<std::size_t>(line) * shot_down * row_bytes];
+        for (int column = 0; column < screen_row_bytes; ++column) {
+            unsigned byte = picture[line * screen_row_bytes + column], doubled = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (byte & (1u << bit)) doubled |= 3u << (2 * bit);
+            first[2 * column] = static_cast<std::uint8_t>(doubled >> 8);
+            first[2 * column + 1] = static_cast<std::uint8_t>(doubled);
+        }
+        for (int copy = 1; copy < shot_down; ++copy)
+            std::memcpy(first + copy * row_bytes, first, row_bytes);
+    }
+    return rows;
+}
+
+bool is_directory(const char* path) {
+    std::error_code ignored;
+    return path && *path && std::filesystem::is_directory(path, ignored);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 class sdl_front_end final : public front_end {
   public:
+    explicit sdl_front_end(std::string play_folder) : play_folder_(std::move(play_folder)) {}
     ~sdl_front_end() override;
     bool open(int scale, bool fullscreen, std::string* error);
 
@@ -143,21 +202,30 @@ class sdl_front_end final : public front_end {
 
   private:
     bool wait_for_keys();
+    void take_events(std::optional<Uint64> deadline);
+    void run_due_jobs();
     void handle(const SDL_Event& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_text(const SDL_TextInputEvent& text);
-    void upload_picture();
-    void redraw();
+    void draw();
+    void show_again();
     void toggle_fullscreen();
     bool open_bell();
     void close_bell_if_quiet();
     void echo(const std::string& bytes);
+    void save_screenshot();
+    void note_in_title(const std::string& note);
 
+    std::string play_folder_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     int windowed_width_ = scaled_width(1), windowed_height_ = scaled_height(1);
-    std::array<std::uint8_t, screen_row_bytes * screen_height> picture_{};
+    picture_bytes picture_{};
+    // What the window surface holds; after a resize, an expose or a mode change, nothing.
+    picture_bytes shown_{};
+    bool surface_current_ = false;
+    SDL_Surface* drawn_surface_ = nullptr;
+    std::optional<screen_scaler> scaler_;
+
     std::deque<std::uint16_t> keys_;
     bool session_over_ = false;
     // The text event that SDL sends right after a key that types a character is that same
@@ -165,24 +233,25 @@ class sdl_front_end final : public front_end {
     bool expect_text_of_key_ = false;
     Uint32 last_key_time_ = 0;
 
+    Uint32 end_signal_event_ = 0;
+    end_signal_watcher end_signal_watcher_;
+    bool watching_end_signals_ = false;
+
     bool no_audio_ = false;
     SDL_AudioDeviceID audio_device_ = 0;
-    SDL_TimerID bell_timer_ = 0;
+    std::optional<Uint64> bell_check_at_;
+    std::optional<Uint64> title_reset_at_;
     std::vector<std::int16_t> bell_tone_ = make_bell_tone();
 };
 
 sdl_front_end::~sdl_front_end() {
-    remove_forwarding_handlers();
-    if (bell_timer_) SDL_RemoveTimer(bell_timer_);
+    end_signal_watcher_.stop();
     if (audio_device_) SDL_CloseAudioDevice(audio_device_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
 bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
-    main_thread = pthread_self();
     auto fail = [&](const char* what) {
         if (error)
             *error = std::string("cannot open a window: ") + SDL_GetError() + " (" + what + ")";
@@ -201,15 +270,27 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    {
-        quit_signals_blocked during_start;
-        let_sdl_handle_quit_signals();
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
-            return fail("SDL_Init");
-        install_forwarding_handlers();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    keep_compose_table_in_cache();
+    // Where no session bus is announced, the D-Bus library would start a helper process to
+    // find one for the display, or even launch one; the window needs nothing it would bring.
+    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        if (!runtime || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored))
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     }
-    bell_timer_event = SDL_RegisterEvents(1);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Not a single system call is cut short by a signal while the window is being set up, and
+    // the threads that libraries start meanwhile never take the signals.
+    end_signals_blocked during_start;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init");
+    // X11 shows a window surface through its own (shared memory) images; SDL would otherwise
+    // draw it through a GPU renderer. Other drivers have no such path and keep theirs.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    end_signal_event_ = SDL_RegisterEvents(1);
+    watching_end_signals_ = end_signal_event_ != static_cast<Uint32>(-1) &&
+                            end_signal_watcher_.start(end_signal_event_);
 
     int width = scaled_width(std::max(scale, 1)), height = scaled_height(std::max(scale, 1));
     if (scale <= 0) {
@@ -223,49 +304,90 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("TAVIK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) return fail("SDL_CreateWindow");
     windowed_width_ = width;
     windowed_height_ = height;
     SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height);
-
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return fail("SDL_CreateRenderer");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 screen_width, screen_height);
-    if (!texture_) return fail("SDL_CreateTexture");
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    if (!SDL_GetWindowSurface(window_)) return fail("SDL_GetWindowSurface");
     SDL_StartTextInput();
-    upload_picture();
-    redraw();
+    // The first frame comes with the game's first screen.
     return true;
 }
 
-void sdl_front_end::upload_picture() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    convert_screen_to_pixels(screen_picture(picture_), pixels, pitch);
-    SDL_UnlockTexture(texture_);
+// Draws the lines that changed since the last frame, or everything into a new or exposed
+// surface, and shows just those rows.
+void sdl_front_end::draw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (surface != drawn_surface_ || !scaler_ ||
+        place_screen(surface->w, surface->h) != scaler_->placement()) {
+        surface_current_ = false;
+        drawn_surface_ = surface;
+        scaler_.emplace(place_screen(surface->w, surface->h));
+    }
+    const pixel_target target{nullptr, surface->pitch, surface->format->BytesPerPixel,
+                              SDL_MapRGB(surface->format, 255, 255, 255),
+                              SDL_MapRGB(surface->format, 0, 0, 0)};
+    // Runs of changed lines, first and end.
+    std::vector<std::pair<int, int>> runs;
+    auto line_changed = [this](int line) {
+        return std::memcmp(&picture_[line * screen_row_bytes], &shown_[line * screen_row_bytes],
+                           screen_row_bytes) != 0;
+    };
+    const screen_placement& place = scaler_->placement();
+    if (!surface_current_) {
+        // Black around the picture; the picture itself is drawn whole below.
+        const SDL_Rect borders[] = {
+            {0, 0, surface->w, place.y},
+            {0, place.y + place.height, surface->w, surface->h - place.y - place.height},
+            {0, place.y, place.x, place.height},
+            {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
+        for (const SDL_Rect& border : borders)
+            if (border.w > 0 && border.h > 0) SDL_FillRect(surface, &border, target.dark);
+        runs.push_back({0, screen_height});
+    } else {
+        for (int line = 0; line < screen_height; ++line) {
+            if (!line_changed(line)) continue;
+            int end = line + 1;
+            while (end < screen_height && line_changed(end)) ++end;
+            runs.push_back({line, end});
+            line = end;
+        }
+        if (runs.empty()) return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    pixel_target into = target;
+    into.pixels = static_cast<std::uint8_t*>(surface->pixels);
+    std::vector<SDL_Rect> rectangles;
+    for (auto [first, end] : runs) {
+        scaler_->draw_lines(screen_picture(picture_), first, end, into);
+        int top = scaler_->first_row_of_line(first), bottom = scaler_->first_row_of_line(end);
+        if (bottom > top) rectangles.push_back({place.x, top, place.width, bottom - top});
+    }
+    if (!surface_current_) rectangles.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    shown_ = picture_;
+    surface_current_ = true;
+    SDL_UpdateWindowSurfaceRects(window_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
-void sdl_front_end::redraw() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    screen_placement place = place_screen(width, height);
-    SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+// The window's contents were lost, but not the surface's: they are sent again as they are.
+void sdl_front_end::show_again() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface_current_ && surface == drawn_surface_ && scaler_ && surface &&
+        place_screen(surface->w, surface->h) == scaler_->placement()) {
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
+    surface_current_ = false;
+    draw();
 }
 
 void sdl_front_end::present(screen_picture picture) {
     std::copy(picture.begin(), picture.end(), picture_.begin());
-    upload_picture();
-    redraw();
+    draw();
 }
 
 void sdl_front_end::toggle_fullscreen() {
@@ -277,7 +399,8 @@ void sdl_front_end::toggle_fullscreen() {
         SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    redraw();
+    surface_current_ = false;
+    draw();
 }
 
 void sdl_front_end::handle_key_down(const SDL_KeyboardEvent& key) {
@@ -286,6 +409,11 @@ void sdl_front_end::handle_key_down(const SDL_KeyboardEvent& key) {
     bool alt = mod & KMOD_ALT;
     if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
         if (!key.repeat) toggle_fullscreen();
+        expect_text_of_key_ = false;
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F12) {  // a key of the window's, never the game's
+        if (!key.repeat) save_screenshot();
         expect_text_of_key_ = false;
         return;
     }
@@ -347,50 +475,69 @@ void sdl_front_end::handle(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                    redraw();
+                    show_again();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    surface_current_ = false;
+                    draw();
                     break;
                 default:
                     break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            upload_picture();
-            redraw();
-            break;
-        case SDL_RENDER_DEVICE_RESET:
-            SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
-            if (texture_) {
-                SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-                upload_picture();
-                redraw();
-            }
-            break;
         default:
-            if (event.type == bell_timer_event) {
-                bell_timer_ = 0;
-                close_bell_if_quiet();
-            }
+            if (event.type == end_signal_event_) session_over_ = true;
             break;
     }
 }
 
-// Sleeps in SDL's event wait until there is a key; false once the session is over.
-bool sdl_front_end::wait_for_keys() {
-    // A signal that came before the window was open.
-    if (machine_end_signal() != 0) session_over_ = true;
-    while (keys_.empty() && !session_over_) {
-        SDL_Event event;
-        if (!SDL_WaitEvent(&event)) {
-            session_over_ = true;  // the event system itself has failed
-            break;
-        }
+// The window's own timed jobs: closing the bell's device, putting the title back.
+void sdl_front_end::run_due_jobs() {
+    Uint64 now = SDL_GetTicks64();
+    if (bell_check_at_ && now >= *bell_check_at_) {
+        bell_check_at_.reset();
+        close_bell_if_quiet();
+    }
+    if (title_reset_at_ && now >= *title_reset_at_) {
+        title_reset_at_.reset();
+        SDL_SetWindowTitle(window_, window_title);
+    }
+}
+
+// Sleeps in SDL's event wait until an event comes, the deadline passes, or a timed job is due,
+// then handles every event there is.
+void sdl_front_end::take_events(std::optional<Uint64> deadline) {
+    run_due_jobs();
+    for (const std::optional<Uint64>& job : {bell_check_at_, title_reset_at_})
+        if (job && (!deadline || *job < *deadline)) deadline = job;
+    // Without a pipe to watch, a signal is seen at the latest this long after it came.
+    constexpr Uint64 signal_check_milliseconds = 250;
+    if (!watching_end_signals_) {
+        Uint64 check = SDL_GetTicks64() + signal_check_milliseconds;
+        if (!deadline || check < *deadline) deadline = check;
+    }
+    SDL_Event event;
+    int got;
+    if (deadline) {
+        Uint64 now = SDL_GetTicks64();
+        got = SDL_WaitEventTimeout(&event, *deadline > now ? static_cast<int>(*deadline - now) : 0);
+    } else if (!(got = SDL_WaitEvent(&event))) {
+        session_over_ = true;  // the event system itself has failed
+    }
+    if (got) {
         handle(event);
         while (!session_over_ && SDL_PollEvent(&event)) handle(event);
     }
+    if (machine_end_signal() != 0) session_over_ = true;
+    run_due_jobs();
+}
+
+// Sleeps until there is a key; false once the session is over.
+bool sdl_front_end::wait_for_keys() {
+    // A signal may have come before the window was open.
+    if (machine_end_signal() != 0) session_over_ = true;
+    while (keys_.empty() && !session_over_) take_events(std::nullopt);
     return !session_over_;
 }
 
@@ -402,20 +549,22 @@ std::optional<std::uint16_t> sdl_front_end::next_key() {
 }
 
 // Timed waits come between the steps of an animation (a dot erased every 10 ms): each step is
-// shown, and the window keeps answering meanwhile.
+// shown, and the window keeps answering meanwhile. Once the session is over they are not
+// waited out.
 void sdl_front_end::wait(std::uint32_t microseconds) {
-    std::array<std::uint8_t, screen_row_bytes * screen_height> screen;
+    if (machine_end_signal() != 0) session_over_ = true;
+    if (session_over_) return;
+    picture_bytes screen;
     machine_render_screen(screen);
     if (screen != picture_) present(screen_picture(screen));
-    SDL_Event event;
-    while (!session_over_ && SDL_PollEvent(&event)) handle(event);
-    SDL_Delay((microseconds + 999) / 1000);
+    const Uint64 end = SDL_GetTicks64() + (microseconds + 999) / 1000;
+    while (!session_over_ && SDL_GetTicks64() < end) take_events(end);
 }
 
 void sdl_front_end::close_bell_if_quiet() {
     if (!audio_device_) return;
     if (SDL_GetQueuedAudioSize(audio_device_) > 0) {
-        bell_timer_ = SDL_AddTimer(bell_linger_milliseconds, post_bell_timer_event, nullptr);
+        bell_check_at_ = SDL_GetTicks64() + bell_linger_milliseconds;
         return;
     }
     // Closing the audio system too stops the threads it keeps watching for devices.
@@ -424,22 +573,10 @@ void sdl_front_end::close_bell_if_quiet() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// Where there is no sound device or server at all, the audio libraries are not even asked:
-// they would only complain on standard error.
-bool sound_may_be_present() {
-    std::error_code ignored;
-    if (SDL_getenv("SDL_AUDIODRIVER") || SDL_getenv("PULSE_SERVER")) return true;
-    if (std::filesystem::exists("/dev/snd", ignored)) return true;
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    if (!runtime) return false;
-    std::filesystem::path directory(runtime);
-    return std::filesystem::exists(directory / "pulse" / "native", ignored) ||
-           std::filesystem::exists(directory / "pipewire-0", ignored);
-}
-
 bool sdl_front_end::open_bell() {
     if (!sound_may_be_present()) return false;
-    quit_signals_blocked during_start;
+    // The audio threads never take the end signals, as at the start.
+    end_signals_blocked during_start;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{};
     wanted.freq = bell_sample_rate;
@@ -465,15 +602,53 @@ void sdl_front_end::bell() {
     // Bells rung faster than they sound do not pile up.
     if (SDL_GetQueuedAudioSize(audio_device_) < tone_bytes)
         SDL_QueueAudio(audio_device_, bell_tone_.data(), tone_bytes);
-    if (!bell_timer_)
-        bell_timer_ = SDL_AddTimer(bell_milliseconds + bell_linger_milliseconds,
-                                   post_bell_timer_event, nullptr);
+    if (!bell_check_at_)
+        bell_check_at_ = SDL_GetTicks64() + bell_milliseconds + bell_linger_milliseconds;
+}
+
+void sdl_front_end::note_in_title(const std::string& note) {
+    SDL_SetWindowTitle(window_, (std::string(window_title) + ": " + note).c_str());
+    title_reset_at_ = SDL_GetTicks64() + title_note_milliseconds;
+}
+
+// Into $XDG_PICTURES_DIR, else ~/Pictures, else the folder the game plays in; a new name
+// tavik-YYYYMMDD-HHMMSS.png, with -2, -3 ... after it when that is taken.
+void sdl_front_end::save_screenshot() {
+    std::string folder = play_folder_;
+    if (const char* pictures = SDL_getenv("XDG_PICTURES_DIR"); is_directory(pictures)) {
+        folder = pictures;
+    } else if (const char* home = SDL_getenv("HOME"); home && *home) {
+        std::string in_home = std::string(home) + "/Pictures";
+        if (is_directory(in_home.c_str())) folder = in_home;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "tavik-%Y%m%d-%H%M%S", &local);
+    std::vector<std::uint8_t> rows = scale_for_screenshot(shown_);
+    for (int number = 1; number < 1000; ++number) {
+        std::string name = std::string(stamp) +
+                           (number == 1 ? std::string() : "-" + std::to_string(number)) + ".png";
+        std::string path = (std::filesystem::path(folder) / name).string();
+        if (write_one_bit_png(path, screen_width * shot_across, screen_height * shot_down, rows,
+                              true)) {
+            note_in_title("screenshot " + path);
+            return;
+        }
+        if (errno != EEXIST) {
+            note_in_title("cannot save a screenshot in " + folder + " (" + std::strerror(errno) +
+                          ")");
+            return;
+        }
+    }
+    note_in_title("cannot save a screenshot in " + folder + " (every name is taken)");
 }
 
 // Shows typed text at the console's cursor, as DOS line input echoes it.
 void sdl_front_end::echo(const std::string& bytes) {
     console_write_bytes(bytes.data(), bytes.size());
-    std::array<std::uint8_t, screen_row_bytes * screen_height> screen;
+    picture_bytes screen;
     machine_render_screen(screen);
     present(screen_picture(screen));
 }
@@ -534,8 +709,9 @@ std::optional<std::string> sdl_front_end::read_line(std::size_t max_bytes) {
 
 }  // namespace
 
-std::unique_ptr<front_end> make_sdl_front_end(int scale, bool fullscreen, std::string* error) {
-    auto end = std::make_unique<sdl_front_end>();
+extern "C" __attribute__((visibility("default"))) front_end* tavik_open_window_2(
+    int scale, bool fullscreen, const std::string& play_folder, std::string* error) {
+    auto end = std::make_unique<sdl_front_end>(play_folder);
     if (!end->open(scale, fullscreen, error)) return nullptr;
-    return end;
+    return end.release();
 }

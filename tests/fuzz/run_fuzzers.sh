@@ -62,6 +62,8 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     drives_dir=$(mktemp -d /dev/shm/tavik-fuzz-XXXXXX)
     trap 'rm -rf "$drives_dir"' EXIT
 fi
+# Nothing of the game's goes to the player's own cache.
+export XDG_CACHE_HOME="$work_dir/cache"
 status=0
 shopt -s nullglob
 for target in "${targets[@]}"; do
