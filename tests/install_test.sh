@@ -44,6 +44,7 @@ fi
 {
     echo games/tavik
     echo games/tavik-puzzle
+    echo lib/tavik/tavik-window.so
     for name in "${puzzles[@]}"; do echo "share/games/tavik/puzzles/$name"; done
     echo share/man/man6/tavik.6
     echo share/man/man6/tavik-puzzle.6
@@ -93,7 +94,7 @@ done
 # --- The first start in a window ------------------------------------------------------------------
 start_xvfb
 # Everything the game could write to: the start directory, a home, the XDG folders.
-mkdir -p "$work/start" "$work/home" "$work/data" "$work/cache" "$work/config"
+mkdir -p "$work/start" "$work/home" "$work/data" "$work/cache" "$work/config" "$work/pictures"
 (cd "$stage" && find . -printf '%p %s %T@\n' | sort) >"$work/stage-before.txt"
 # Starts the installed game in a window from the empty start directory, with DATA as
 # XDG_DATA_HOME, and waits for its window. (Under AddressSanitizer the leak check belongs to the
@@ -101,7 +102,7 @@ mkdir -p "$work/start" "$work/home" "$work/data" "$work/cache" "$work/config"
 start_installed_window() {
     local data=$1
     (cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$data XDG_CACHE_HOME=$work/cache \
-        XDG_CONFIG_HOME=$work/config ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        XDG_CONFIG_HOME=$work/config XDG_PICTURES_DIR=$work/pictures ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         exec "$prefix/games/tavik" --scale=2 >"$work/window.out" 2>"$work/window.err") &
     game_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^TAVIK$' | head -n1) ||
@@ -144,6 +145,23 @@ done
 [ "${difference:-}" = 0 ] ||
     fail "the first window does not show the headless start (${difference:-no picture} pixels differ)"
 
+# F12 saves what the window shows at scale 2 in the pictures folder: the headless screen, each
+# pixel a block of 2 across and 5 down.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key F12
+shot=
+for ((i = 0; i < 50; i++)); do
+    shot=$(ls "$work/pictures" | grep -E '^tavik-[0-9]{8}-[0-9]{6}\.png$' | head -n1) || true
+    [ -n "$shot" ] && break
+    sleep 0.1
+done
+[ -n "$shot" ] || fail "F12 saved no screenshot in the pictures folder: $(ls -A "$work/pictures")"
+[ "$(identify -format '%wx%h' "$work/pictures/$shot")" = 1280x1000 ] ||
+    fail "the screenshot is $(identify -format '%wx%h' "$work/pictures/$shot"), not 1280x1000"
+convert "$work/expected.png" -sample '1280x1000!' "$work/expected-big.png"
+[ "$(compare -metric AE "$work/pictures/$shot" "$work/expected-big.png" null: 2>&1)" = 0 ] ||
+    fail "the screenshot is not the headless screen scaled by 2 x 5"
+
 # A close ends the game in order and saves the settings in the player's folder.
 "$build_dir/tavik_window_close" "$window" || fail "could not ask the window to close"
 for ((i = 0; i < 100; i++)); do
@@ -166,9 +184,10 @@ ls -A "$folder" | sort >"$work/folder.txt"
 diff "$work/expected-folder.txt" "$work/folder.txt" >"$work/folder.diff" ||
     fail "the player's folder holds other files: $(cat "$work/folder.diff")"
 [ "$(ls -A "$work/data")" = tavik ] || fail "written into XDG_DATA_HOME: $(ls -A "$work/data")"
-# (The GL driver behind SDL's renderer keeps a shader cache of its own; it is the one thing
-# allowed, until the window presents through SDL's window surface.)
-rm -rf "$work/cache/mesa_shader_cache"
+# The cache may hold the game's own folder (decoded glyphs, the compose table) and nothing else.
+[ -z "$(ls -A "$work/cache" | grep -vx tavik)" ] || fail "written into cache: $(ls -A "$work/cache")"
+rm -rf "$work/cache/tavik"
+[ "$(ls -A "$work/pictures")" = "$shot" ] || fail "written into pictures: $(ls -A "$work/pictures")"
 for place in start home cache config; do
     [ -z "$(ls -A "$work/$place")" ] || fail "written into $place: $(ls -A "$work/$place")"
 done
