@@ -42,7 +42,7 @@ run_measured() {
 # more than it needs for a script of one key.
 limit=20480
 lines=16666667
-if ldd "$tavik" 2>/dev/null | grep -q libasan; then
+if ldd "$tavik" 2>/dev/null | grep libasan >/dev/null; then
     fresh_game
     run_measured < <(printf 'Esc\n')
     limit=$((peak + 10240))

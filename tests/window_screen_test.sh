@@ -26,7 +26,8 @@ work_name=tavik-window-screen
 xvfb_screen=3300x2500x24 # room for scale 5, 3200 x 2400
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
 sanitized=false
-ldd "$tavik" | grep -q libasan && sanitized=true
+# (grep reads all of ldd's output: stopping at the first match could end ldd by SIGPIPE.)
+ldd "$tavik" | grep libasan >/dev/null && sanitized=true
 
 fresh_game() { copy_bundled_puzzles "$work/game"; }
 
