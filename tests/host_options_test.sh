@@ -68,9 +68,17 @@ expect_refusal "is not in" --headless --keys=keys.txt other/ pz/HOUSE.PZQ
 
 # What the player may not read or write. Root may do anything, so the player is nobody then.
 player=()
-[ "$(id -u)" -eq 0 ] && player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-runner=("${player[@]}")
 chmod 755 "$work"
+if [ "$(id -u)" -eq 0 ]; then
+    player=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    # The build may sit where nobody can reach it (a private temporary directory): the player
+    # runs a copy of the program and its window module from here.
+    mkdir -m 755 player-bin
+    cp "$binary" "$(dirname "$binary")/tavik-window.so" player-bin/
+    chmod 755 player-bin/*
+    binary=$work/player-bin/tavik
+fi
+runner=("${player[@]}")
 chmod 644 keys.txt
 mkdir -p locked/inner
 cp pz/HOUSE.PZQ locked/
