@@ -342,43 +342,27 @@ int propagate() {
 std::uint32_t explained[max_cells];
 int explained_count;
 
-// The fewest cells of a line (set before trail place `before`) that, as the line solver sees
-// them, leave the line no layout with the extra cell `against` (cell_at place, or -1) set to
-// `against_filled`. Each cell is dropped in turn, the latest first, when the rest still do.
+// Known cells of a line (set before trail place `before`) that leave it no layout with the
+// extra cell `against` (cell_at place, or -1) set to `against_filled`.
 void explain_line(int line, int before, int against, bool against_filled) {
-    int places[max_line_length];
-    int count = 0;
     std::uint64_t filled = 0;
     std::uint64_t empty = 0;
-    for (int i = 0; i < line_lengths[line]; ++i) {
-        int cell = cell_at(line, i);
-        if (value[cell] == unassigned || trail_place[cell] >= before) continue;
-        (value[cell] == 1 ? filled : empty) |= std::uint64_t{1} << i;
-        // Kept in order of trail place, the latest first.
-        int at = count++;
-        while (at > 0 && trail_place[cell_at(line, places[at - 1])] < trail_place[cell]) {
-            places[at] = places[at - 1];
-            --at;
-        }
-        places[at] = i;
+    std::uint64_t known = line_filled[line] | line_empty[line];
+    while (known != 0) {
+        int i = __builtin_ctzll(known);
+        known &= known - 1;
+        if (trail_place[cell_at(line, i)] >= before) continue;
+        ((line_filled[line] >> i & 1) != 0 ? filled : empty) |= std::uint64_t{1} << i;
     }
-    std::uint64_t extra_filled = 0;
-    std::uint64_t extra_empty = 0;
-    if (against >= 0) (against_filled ? extra_filled : extra_empty) = std::uint64_t{1} << against;
-    const std::uint8_t* runs = line_runs[line];
-    for (int k = 0; k < count; ++k) {
-        std::uint64_t bit = std::uint64_t{1} << places[k];
-        std::uint64_t try_filled = filled & ~bit;
-        std::uint64_t try_empty = empty & ~bit;
-        ++clause_search_work;
-        if (!line_fits(runs, line_run_counts[line], line_lengths[line], try_filled | extra_filled,
-                       try_empty | extra_empty)) {
-            filled = try_filled;
-            empty = try_empty;
-        }
+    std::uint64_t extra = 0;
+    if (against >= 0) {
+        extra = std::uint64_t{1} << against;
+        (against_filled ? filled : empty) |= extra;
     }
+    ++clause_search_work;
+    std::uint64_t kept = line_contradiction_cells(line_runs[line], line_run_counts[line],
+                                                  line_lengths[line], filled, empty, extra);
     explained_count = 0;
-    std::uint64_t kept = filled | empty;
     while (kept != 0) {
         int i = __builtin_ctzll(kept);
         kept &= kept - 1;

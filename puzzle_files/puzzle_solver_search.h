@@ -1,7 +1,7 @@
 // The solver's search: conflict-driven clause learning over the cells. Propagation is the
 // line solver on every line whose cells changed (plus the learned clauses); a contradiction is
-// explained by the fewest known cells of the line that still leave it no layout, found by
-// dropping the cells one by one, and the clause learned from those explanations keeps the
+// explained by known cells of the line that alone leave it no layout (one pass each way over
+// the line's cells, as an automaton), and the clause learned from those explanations keeps the
 // search from meeting the same dead end again elsewhere.
 #pragma once
 
