@@ -55,7 +55,8 @@ extern long logic_rounds;
 extern long search_guesses;
 // The probing and the search stop once they have solved this many lines (when not 0), which
 // keeps the time bounded; the search also counts each explanation of a contradiction by a
-// line, and a line takes about a third of a microsecond. search_stopped is then 1, and
+// line and, as a few lines each, the lines it weighs to guide its guesses; a line takes about a
+// third of a microsecond. search_stopped is then 1, and
 // solution_count is only what was found by then (0 or 1).
 extern long search_line_limit;
 extern int search_stopped;

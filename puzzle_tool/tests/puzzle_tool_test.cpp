@@ -299,40 +299,48 @@ TEST(solver, agrees_with_every_solution_of_small_random_puzzles) {
     EXPECT_GT(two_far_apart, 0);
 }
 
-TEST(solver, settles_a_loose_forty_by_thirty_puzzle_as_more_than_one) {
-    // A random picture of a third filled: line logic settles nothing, and it has many solutions.
-    std::mt19937 random(5);
-    std::vector<std::uint64_t> picture(30);
-    for (int r = 0; r < 30; ++r)
-        for (int c = 0; c < 40; ++c)
-            if (random() % 3 == 0) picture[r] |= std::uint64_t{1} << c;
-    auto clues_of = [](const std::vector<std::uint64_t>& filled) {
-        runs rows;
-        runs columns;
-        for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
-        for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
-        return std::make_pair(rows, columns);
+TEST(solver, settles_loose_forty_by_thirty_puzzles_as_more_than_one) {
+    // Random pictures where line logic settles nothing and there are many solutions: a third
+    // filled, and two fifths filled, where guessing cell by cell meets contradictions late and
+    // often, so that the search needs the rows' and columns' agreement to find one in time.
+    struct loose {
+        unsigned seed;
+        unsigned filled, in;  // a cell is filled with a chance of filled in `in`
     };
-    auto clues = clues_of(picture);
-    set_model(40, 30, clues.first, clues.second);
-    search_line_limit = default_line_limit;
-    solve_puzzle();
-    EXPECT_EQ(solved_by_line_logic, 0);
-    EXPECT_EQ(search_stopped, 0);
-    ASSERT_EQ(solution_count, 2);
-    // The first solution meets every clue; the two differing cells are in the grid, in
-    // reading order.
-    std::vector<std::uint64_t> found(30);
-    for (int r = 0; r < 30; ++r)
-        for (int c = 0; c < 40; ++c)
-            if (solver_solution[r * board_stride + c] == cell_filled)
-                found[r] |= std::uint64_t{1} << c;
-    EXPECT_EQ(clues_of(found), clues);
-    int first = difference_rows[0] * 40 + difference_columns[0];
-    int second = difference_rows[1] * 40 + difference_columns[1];
-    EXPECT_GE(first, 0);
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, 30 * 40);
+    for (const loose& l : {loose{5, 1, 3}, loose{10, 2, 5}}) {
+        std::mt19937 random(l.seed);
+        std::vector<std::uint64_t> picture(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c)
+                if (random() % l.in < l.filled) picture[r] |= std::uint64_t{1} << c;
+        auto clues_of = [](const std::vector<std::uint64_t>& filled) {
+            runs rows;
+            runs columns;
+            for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
+            for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
+            return std::make_pair(rows, columns);
+        };
+        auto clues = clues_of(picture);
+        set_model(40, 30, clues.first, clues.second);
+        search_line_limit = default_line_limit;
+        solve_puzzle();
+        EXPECT_EQ(solved_by_line_logic, 0) << "seed " << l.seed;
+        EXPECT_EQ(search_stopped, 0) << "seed " << l.seed;
+        ASSERT_EQ(solution_count, 2) << "seed " << l.seed;
+        // The first solution meets every clue; the two differing cells are in the grid, in
+        // reading order.
+        std::vector<std::uint64_t> found(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c)
+                if (solver_solution[r * board_stride + c] == cell_filled)
+                    found[r] |= std::uint64_t{1} << c;
+        EXPECT_EQ(clues_of(found), clues) << "seed " << l.seed;
+        int first = difference_rows[0] * 40 + difference_columns[0];
+        int second = difference_rows[1] * 40 + difference_columns[1];
+        EXPECT_GE(first, 0) << "seed " << l.seed;
+        EXPECT_LT(first, second) << "seed " << l.seed;
+        EXPECT_LT(second, 30 * 40) << "seed " << l.seed;
+    }
 }
 
 TEST(non_form, reads_comments_quotes_blank_and_zero_clue_lines) {
