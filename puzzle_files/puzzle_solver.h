@@ -54,12 +54,13 @@ extern long logic_rounds;
 // Guesses the search made (0 when line logic and probing were enough).
 extern long search_guesses;
 // The probing and the search stop once they have solved this many lines (when not 0), which
-// keeps the time bounded; the search also counts each check of a line that explains a
-// contradiction, and a line takes about a tenth of a microsecond. search_stopped is then 1, and
+// keeps the time bounded; the search also counts each explanation of a contradiction by a
+// line and, as a few lines each, the lines it weighs to guide its guesses; a line takes about a
+// third of a microsecond. search_stopped is then 1, and
 // solution_count is only what was found by then (0 or 1).
 extern long search_line_limit;
 extern int search_stopped;
-inline constexpr long default_line_limit = 800000;
+inline constexpr long default_line_limit = 250000;
 // Lines solved by the probing and the search.
 extern long search_line_solves;
 

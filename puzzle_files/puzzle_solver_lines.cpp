@@ -63,21 +63,6 @@ std::uint64_t run_cover(std::uint64_t starts, int run) {
 
 }  // namespace
 
-bool line_fits(const std::uint8_t* clues, int clue_count, int length, std::uint64_t known_filled,
-               std::uint64_t known_empty) {
-    if (length < 0 || length > max_mask_length || clue_count < 0 || clue_count > max_clues)
-        return false;
-    const std::uint64_t may_empty = ~known_filled & low_bits(length + 1);
-    const std::uint64_t may_fill = ~known_empty & low_bits(length);
-    std::uint64_t reached = extend_right(1, may_empty);
-    for (int j = 0; j < clue_count && reached != 0; ++j) {
-        int run = clues[j];
-        std::uint64_t starts = reached & run_fits(may_fill, run) & (may_empty >> run);
-        reached = extend_right(starts << (run + 1), may_empty);
-    }
-    return (reached >> (length + 1) & 1) != 0;
-}
-
 int solve_line_masks(const std::uint8_t* clues, int clue_count, int length,
                      std::uint64_t known_filled, std::uint64_t known_empty, std::uint64_t* may_fill,
                      std::uint64_t* may_empty) {
@@ -115,4 +100,58 @@ int solve_line_masks(const std::uint8_t* clues, int clue_count, int length,
     *may_fill = fill & low_bits(length);
     *may_empty = empty & low_bits(length);
     return 1;
+}
+
+// The line as an automaton: a state for the gap before each run (and after the last) and one
+// for each filled cell of a run, in a chain, so that a set of states is a mask and the step over
+// a cell a shift. Bit 0 is the start; filling moves a state up one bit, except from the last
+// cell of a run (it needs an empty cell next) and the final gap; an empty cell keeps a gap
+// state and moves the last cell of a run on to the next gap.
+std::uint64_t line_contradiction_cells(const std::uint8_t* clues, int clue_count, int length,
+                                       std::uint64_t known_filled, std::uint64_t known_empty,
+                                       std::uint64_t keep) {
+    const std::uint64_t known = known_filled | known_empty;
+    if (length < 0 || length > max_mask_length || clue_count < 0 || clue_count > max_clues)
+        return known & ~keep;
+    std::uint64_t gaps = 1;
+    std::uint64_t run_ends = 0;
+    int state = 0;
+    for (int j = 0; j < clue_count; ++j) {
+        if (state + clues[j] + 1 >= 64) return known & ~keep;
+        run_ends |= std::uint64_t{1} << (state + clues[j]);
+        state += clues[j] + 1;
+        gaps |= std::uint64_t{1} << state;
+    }
+    const std::uint64_t final_gap = std::uint64_t{1} << state;
+    const std::uint64_t done = final_gap | (clue_count > 0 ? final_gap >> 1 : 0);
+    const std::uint64_t no_fill = run_ends | final_gap;
+    // reached[i]: the states the known cells allow before cell i.
+    // Without branches on the cells' values: a mask of all ones or none says what a cell allows.
+    std::uint64_t reached[max_mask_length + 1];
+    reached[0] = 1;
+    for (int i = 0; i < length; ++i) {
+        std::uint64_t states = reached[i];
+        std::uint64_t may_fill = (known_empty >> i & 1) - std::uint64_t{1};
+        std::uint64_t may_empty = (known_filled >> i & 1) - std::uint64_t{1};
+        reached[i + 1] = (((states & ~no_fill) << 1) & may_fill) |
+                         (((states & gaps) | (states & run_ends) << 1) & may_empty);
+    }
+    if ((reached[length] & done) != 0) return known & ~keep;
+    // Back from the end: finishing holds the states from which the cells kept so far still
+    // let the line be finished. A cell is kept only when, without it, one of them would be a
+    // reached state; with it none is, since every cell is known in the forward pass.
+    std::uint64_t kept = 0;
+    std::uint64_t finishing = done;
+    for (int i = length - 1; i >= 0; --i) {
+        std::uint64_t by_fill = (finishing >> 1) & ~no_fill;
+        std::uint64_t by_empty = (finishing & gaps) | ((finishing >> 1) & run_ends);
+        std::uint64_t either = by_fill | by_empty;
+        std::uint64_t is_known = known >> i & 1;
+        std::uint64_t needed = std::uint64_t{0} - (is_known & ((either & reached[i]) != 0));
+        std::uint64_t filled = std::uint64_t{0} - (known_filled >> i & 1);
+        std::uint64_t allowed = (by_fill & filled) | (by_empty & ~filled);
+        finishing = (allowed & needed) | (either & ~needed);
+        kept |= needed & (std::uint64_t{1} << i);
+    }
+    return kept & ~keep;
 }

@@ -12,6 +12,10 @@ int solve_line_masks(const std::uint8_t* clues, int clue_count, int length,
                      std::uint64_t known_filled, std::uint64_t known_empty, std::uint64_t* may_fill,
                      std::uint64_t* may_empty);
 
-// Whether some layout of the runs agrees with the known cells (the first half of the above).
-bool line_fits(const std::uint8_t* clues, int clue_count, int length, std::uint64_t known_filled,
-               std::uint64_t known_empty);
+// For known cells that leave the line no layout: a part of them (a mask within known_filled |
+// known_empty) that alone leaves it none, found in one pass each way over the cells. Cells
+// listed in keep are taken as known but never returned. When some layout does agree, every
+// known cell is returned.
+std::uint64_t line_contradiction_cells(const std::uint8_t* clues, int clue_count, int length,
+                                       std::uint64_t known_filled, std::uint64_t known_empty,
+                                       std::uint64_t keep);

@@ -342,43 +342,27 @@ int propagate() {
 std::uint32_t explained[max_cells];
 int explained_count;
 
-// The fewest cells of a line (set before trail place `before`) that, as the line solver sees
-// them, leave the line no layout with the extra cell `against` (cell_at place, or -1) set to
-// `against_filled`. Each cell is dropped in turn, the latest first, when the rest still do.
+// Known cells of a line (set before trail place `before`) that leave it no layout with the
+// extra cell `against` (cell_at place, or -1) set to `against_filled`.
 void explain_line(int line, int before, int against, bool against_filled) {
-    int places[max_line_length];
-    int count = 0;
     std::uint64_t filled = 0;
     std::uint64_t empty = 0;
-    for (int i = 0; i < line_lengths[line]; ++i) {
-        int cell = cell_at(line, i);
-        if (value[cell] == unassigned || trail_place[cell] >= before) continue;
-        (value[cell] == 1 ? filled : empty) |= std::uint64_t{1} << i;
-        // Kept in order of trail place, the latest first.
-        int at = count++;
-        while (at > 0 && trail_place[cell_at(line, places[at - 1])] < trail_place[cell]) {
-            places[at] = places[at - 1];
-            --at;
-        }
-        places[at] = i;
+    std::uint64_t known = line_filled[line] | line_empty[line];
+    while (known != 0) {
+        int i = __builtin_ctzll(known);
+        known &= known - 1;
+        if (trail_place[cell_at(line, i)] >= before) continue;
+        ((line_filled[line] >> i & 1) != 0 ? filled : empty) |= std::uint64_t{1} << i;
     }
-    std::uint64_t extra_filled = 0;
-    std::uint64_t extra_empty = 0;
-    if (against >= 0) (against_filled ? extra_filled : extra_empty) = std::uint64_t{1} << against;
-    const std::uint8_t* runs = line_runs[line];
-    for (int k = 0; k < count; ++k) {
-        std::uint64_t bit = std::uint64_t{1} << places[k];
-        std::uint64_t try_filled = filled & ~bit;
-        std::uint64_t try_empty = empty & ~bit;
-        ++clause_search_work;
-        if (!line_fits(runs, line_run_counts[line], line_lengths[line], try_filled | extra_filled,
-                       try_empty | extra_empty)) {
-            filled = try_filled;
-            empty = try_empty;
-        }
+    std::uint64_t extra = 0;
+    if (against >= 0) {
+        extra = std::uint64_t{1} << against;
+        (against_filled ? filled : empty) |= extra;
     }
+    ++clause_search_work;
+    std::uint64_t kept = line_contradiction_cells(line_runs[line], line_run_counts[line],
+                                                  line_lengths[line], filled, empty, extra);
     explained_count = 0;
-    std::uint64_t kept = filled | empty;
     while (kept != 0) {
         int i = __builtin_ctzll(kept);
         kept &= kept - 1;
@@ -531,6 +515,162 @@ double luby(int index) {
     return static_cast<double>(1L << sequence);
 }
 
+// --- beliefs ---
+
+// What each line says of each of its cells: the chance that the cell is filled, taken over the
+// line's layouts with every other cell weighed by what its crossing line says (belief
+// propagation). One round over the lines from even chances gives each line's share of layouts
+// that fill a cell; more rounds let rows and columns agree.
+double line_belief[max_search_lines][max_line_length];
+constexpr double belief_floor = 1e-4;
+// A line weighed costs about this many line solves.
+constexpr int belief_line_work = 6;
+// When the search has done this much work without a solution, the beliefs get the rounds
+// they need to settle, and decisions follow them afresh.
+constexpr long settled_beliefs_after = 20000;
+constexpr int settled_belief_rounds = 50;
+constexpr double beliefs_settled_below = 0.02;
+bool beliefs_settled;
+long solutions_found;
+
+double within_floor(double chance) {
+    return chance < belief_floor       ? belief_floor
+           : chance > 1 - belief_floor ? 1 - belief_floor
+                                       : chance;
+}
+
+// The line's chances for its cells given the crossing lines' chances (prior), leaving out each
+// cell's own prior: forward and backward sums of layout weights over (runs laid, cells passed),
+// each run followed by an empty cell (cell length is an empty sentinel).
+void weigh_line(int line, const double* prior, double* chance) {
+    const int length = line_lengths[line];
+    const int runs_count = line_run_counts[line];
+    const std::uint8_t* runs = line_runs[line];
+    static double forward[max_line_length + 2][max_clues + 1];
+    static double backward[max_line_length + 2][max_clues + 1];
+    static double run_weight[max_line_length + 1][max_clues];  // run j at cells p .. p+run-1
+    double if_empty[max_line_length + 1];
+    for (int i = 0; i < length; ++i)
+        if_empty[i] = (line_filled[line] >> i & 1) != 0 ? 0 : 1 - prior[i];
+    if_empty[length] = 1;
+    // A run's weight from products of the chances so far; a known empty cell breaks a run.
+    double filled_product[max_line_length + 1];
+    int empty_before[max_line_length + 1];
+    filled_product[0] = 1;
+    empty_before[0] = 0;
+    for (int i = 0; i < length; ++i) {
+        bool empty = (line_empty[line] >> i & 1) != 0;
+        filled_product[i + 1] = filled_product[i] * (empty ? 1 : prior[i]);
+        empty_before[i + 1] = empty_before[i] + (empty ? 1 : 0);
+    }
+    // Run j starts no sooner than first[j] and no later than last[j].
+    int first[max_clues];
+    int last[max_clues];
+    int need = 0;
+    for (int j = 0; j < runs_count; ++j) {
+        first[j] = need;
+        need += runs[j] + 1;
+    }
+    need = 0;
+    for (int j = runs_count - 1; j >= 0; --j) {
+        need += runs[j];
+        last[j] = length - need;
+        need += 1;
+    }
+    for (int j = 0; j < runs_count; ++j) {
+        int run = runs[j];
+        for (int p = first[j]; p <= last[j]; ++p)
+            run_weight[p][j] =
+                empty_before[p + run] != empty_before[p]
+                    ? 0
+                    : if_empty[p + run] * filled_product[p + run] / filled_product[p];
+    }
+    for (int p = 0; p <= length + 1; ++p)
+        for (int j = 0; j <= runs_count; ++j) forward[p][j] = backward[p][j] = 0;
+    forward[0][0] = 1;
+    for (int p = 0; p <= length; ++p) {
+        for (int j = 0; j <= runs_count; ++j) {
+            double so_far = forward[p][j];
+            forward[p + 1][j] += so_far * if_empty[p];
+            if (j < runs_count && p >= first[j] && p <= last[j])
+                forward[p + runs[j] + 1][j + 1] += so_far * run_weight[p][j];
+        }
+    }
+    backward[length + 1][runs_count] = 1;
+    for (int p = length; p >= 0; --p) {
+        for (int j = 0; j <= runs_count; ++j) {
+            double rest = if_empty[p] * backward[p + 1][j];
+            if (j < runs_count && p >= first[j] && p <= last[j])
+                rest += run_weight[p][j] * backward[p + runs[j] + 1][j + 1];
+            backward[p][j] = rest;
+        }
+    }
+    double total = forward[length + 1][runs_count];
+    double starts_minus_ends[max_line_length + 1] = {};
+    for (int j = 0; j < runs_count; ++j) {
+        for (int p = first[j]; p <= last[j]; ++p) {
+            double through = forward[p][j] * run_weight[p][j] * backward[p + runs[j] + 1][j + 1];
+            starts_minus_ends[p] += through;
+            starts_minus_ends[p + runs[j]] -= through;
+        }
+    }
+    double filled_weight = 0;
+    for (int i = 0; i < length; ++i) {
+        filled_weight += starts_minus_ends[i];
+        double posterior = total > 0 ? filled_weight / total : 0.5;
+        posterior = posterior < 1e-9 ? 1e-9 : posterior > 1 - 1e-9 ? 1 - 1e-9 : posterior;
+        // The line's own word: the posterior odds without the prior's.
+        double odds = posterior / (1 - posterior) * (1 - prior[i]) / prior[i];
+        chance[i] = odds / (1 + odds);
+    }
+}
+
+// Rounds of belief propagation from even chances, until no chance moves by the given amount.
+void propagate_beliefs(int rounds, double settled_below) {
+    for (int line = 0; line < line_count; ++line)
+        for (int i = 0; i < line_lengths[line]; ++i) line_belief[line][i] = 0.5;
+    for (int round = 0; round < rounds; ++round) {
+        double moved = 0;
+        for (int line = 0; line < line_count; ++line) {
+            double prior[max_line_length];
+            double chance[max_line_length];
+            for (int i = 0; i < line_lengths[line]; ++i) {
+                int cell = cell_at(line, i);
+                int crossing = line < grid_rows ? column_line(cell) : row_line(cell);
+                prior[i] = within_floor(line_belief[crossing][place_in_line(crossing, cell)]);
+            }
+            weigh_line(line, prior, chance);
+            clause_search_work += belief_line_work;
+            for (int i = 0; i < line_lengths[line]; ++i) {
+                // Half of the new word, so that rows and columns do not swing against each other.
+                double next = 0.5 * (line_belief[line][i] + chance[i]);
+                double change = next > line_belief[line][i] ? next - line_belief[line][i]
+                                                            : line_belief[line][i] - next;
+                if (change > moved) moved = change;
+                line_belief[line][i] = next;
+            }
+        }
+        if (moved < settled_below) break;
+    }
+}
+
+// Decisions go first to the cells whose two lines agree most, each to the value they agree
+// on; the activities of conflicts soon take over.
+void follow_beliefs() {
+    activity_bump = 1;
+    for (int i = 0; i < open_count; ++i) {
+        int cell = open_cells[i];
+        double row = within_floor(line_belief[row_line(cell)][cell % max_columns]);
+        double column = within_floor(line_belief[column_line(cell)][cell / max_columns]);
+        double filled = row * column;
+        double chance = filled / (filled + (1 - row) * (1 - column));
+        saved_phase[cell] = target_phase[cell] = chance > 0.5 ? 1 : 0;
+        activity[cell] = 0.5 * (chance > 0.5 ? chance - 0.5 : 0.5 - chance);
+    }
+    target_trail = 0;
+    for (int place = heap_size / 2; place >= 0; --place) heap_down(place);
+}
+
 }  // namespace
 
 int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
@@ -583,6 +723,12 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
     conflicts_until_restart = static_cast<long>(restart_unit * luby(0));
     for (int line = 0; line < line_count; ++line) wait_line(line);
     if (!contradiction && propagate() == 0) contradiction = true;
+    beliefs_settled = false;
+    solutions_found = 0;
+    if (!contradiction) {
+        propagate_beliefs(1, 0);
+        follow_beliefs();
+    }
     return contradiction ? 0 : 1;
 }
 
@@ -605,6 +751,12 @@ int find_next_solution(std::uint8_t* solution, long work_limit) {
                 ++restarts;
                 conflicts_until_restart = static_cast<long>(restart_unit * luby(restarts));
                 if (arena_used > thin_above_words) thin_learned_clauses();
+                if (!beliefs_settled && solutions_found == 0 &&
+                    clause_search_work >= settled_beliefs_after) {
+                    beliefs_settled = true;
+                    propagate_beliefs(settled_belief_rounds, beliefs_settled_below);
+                    follow_beliefs();
+                }
             }
             continue;
         }
@@ -628,6 +780,7 @@ int find_next_solution(std::uint8_t* solution, long work_limit) {
             int cell = row * max_columns + column;
             solution[cell] = value[cell] == 1 ? cell_known_filled : cell_known_empty;
         }
+    ++solutions_found;
     return 1;
 }
 

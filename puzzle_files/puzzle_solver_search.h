@@ -1,8 +1,10 @@
 // The solver's search: conflict-driven clause learning over the cells. Propagation is the
 // line solver on every line whose cells changed (plus the learned clauses); a contradiction is
-// explained by the fewest known cells of the line that still leave it no layout, found by
-// dropping the cells one by one, and the clause learned from those explanations keeps the
-// search from meeting the same dead end again elsewhere.
+// explained by known cells of the line that alone leave it no layout (one pass each way over
+// the line's cells, as an automaton), and the clause learned from those explanations keeps the
+// search from meeting the same dead end again elsewhere. Decisions start from what the rows and
+// columns say of each cell (the share of a line's layouts that fill it), and a search that finds
+// no solution soon starts again from what they agree on after rounds of belief propagation.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,8 @@ int find_next_solution(std::uint8_t* solution, long work_limit);
 // Rules out a solution (as find_next_solution gives it) from the solutions still to be found.
 void exclude_solution(const std::uint8_t* solution);
 
-// Since begin_clause_search: lines solved and lines checked to explain contradictions (the
-// search's work), decisions, and contradictions met.
+// Since begin_clause_search: lines solved, contradictions explained and lines weighed for the
+// beliefs (the search's work), decisions, and contradictions met.
 extern long clause_search_work;
 extern long clause_search_decisions;
 extern long clause_search_conflicts;

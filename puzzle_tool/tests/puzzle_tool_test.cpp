@@ -16,6 +16,7 @@
 #include "core/cell_marking.h"
 #include "core/puzzle_model.h"
 #include "puzzle_files/puzzle_solver.h"
+#include "puzzle_files/puzzle_solver_lines.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
@@ -85,6 +86,71 @@ TEST(line_solver, agrees_with_every_layout_of_random_lines) {
             ASSERT_EQ(cells[i], any ? expected[i] : before[i])
                 << "trial " << trial << " cell " << i;
     }
+}
+
+// Whether some layout of the runs fills exactly the cells of a mask of the line's bits,
+// agreeing with the known cells, tried one by one.
+bool has_layout(const std::vector<std::uint8_t>& clues, int length, std::uint64_t filled,
+                std::uint64_t empty) {
+    for (std::uint64_t layout = 0; layout < (std::uint64_t{1} << length); ++layout) {
+        if ((layout & empty) != 0 || (filled & ~layout) != 0) continue;
+        std::vector<std::uint8_t> made;
+        int run = 0;
+        for (int i = 0; i <= length; ++i) {
+            if (i < length && (layout >> i & 1) != 0) {
+                ++run;
+            } else if (run > 0) {
+                made.push_back(static_cast<std::uint8_t>(run));
+                run = 0;
+            }
+        }
+        if (made == clues) return true;
+    }
+    return false;
+}
+
+TEST(line_solver, names_known_cells_that_alone_leave_a_line_no_layout) {
+    // One run of one between two filled ends: the two ends are the contradiction, the empty
+    // cell between them plays no part.
+    const std::uint8_t one[] = {1};
+    EXPECT_EQ(line_contradiction_cells(one, 1, 5, 0b10001, 0b00100, 0), 0b10001u);
+    // A cell taken as known but never named (the cell whose value is being explained).
+    EXPECT_EQ(line_contradiction_cells(one, 1, 5, 0b10001, 0b00100, 0b00001), 0b10000u);
+
+    std::mt19937 random(13);
+    int smaller = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        int length = 1 + static_cast<int>(random() % 12);
+        std::vector<std::uint8_t> clues;
+        int run = 0;
+        for (int i = 0; i <= length; ++i) {
+            if (i < length && random() % 2 == 0) {
+                ++run;
+            } else if (run > 0) {
+                clues.push_back(static_cast<std::uint8_t>(run));
+                run = 0;
+            }
+        }
+        std::uint64_t filled = 0;
+        std::uint64_t empty = 0;
+        for (int i = 0; i < length; ++i) {
+            int pick = static_cast<int>(random() % 4);
+            if (pick == 0) filled |= std::uint64_t{1} << i;
+            if (pick == 1) empty |= std::uint64_t{1} << i;
+        }
+        if (has_layout(clues, length, filled, empty)) continue;
+        std::uint64_t known = filled | empty;
+        std::uint64_t keep =
+            random() % 2 == 0 ? known & (std::uint64_t{1} << (random() % length)) : 0;
+        std::uint64_t named = line_contradiction_cells(clues.data(), static_cast<int>(clues.size()),
+                                                       length, filled, empty, keep);
+        ASSERT_EQ(named & ~(known & ~keep), 0u) << "trial " << trial;
+        std::uint64_t alone = named | keep;
+        ASSERT_FALSE(has_layout(clues, length, filled & alone, empty & alone)) << "trial " << trial;
+        if (__builtin_popcountll(named | keep) < __builtin_popcountll(known)) ++smaller;
+    }
+    // Most contradictions need only some of the known cells.
+    EXPECT_GT(smaller, 1000);
 }
 
 TEST(solver, counts_the_solutions_of_small_puzzles) {
@@ -233,40 +299,48 @@ TEST(solver, agrees_with_every_solution_of_small_random_puzzles) {
     EXPECT_GT(two_far_apart, 0);
 }
 
-TEST(solver, settles_a_loose_forty_by_thirty_puzzle_as_more_than_one) {
-    // A random picture of a third filled: line logic settles nothing, and it has many solutions.
-    std::mt19937 random(5);
-    std::vector<std::uint64_t> picture(30);
-    for (int r = 0; r < 30; ++r)
-        for (int c = 0; c < 40; ++c)
-            if (random() % 3 == 0) picture[r] |= std::uint64_t{1} << c;
-    auto clues_of = [](const std::vector<std::uint64_t>& filled) {
-        runs rows;
-        runs columns;
-        for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
-        for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
-        return std::make_pair(rows, columns);
+TEST(solver, settles_loose_forty_by_thirty_puzzles_as_more_than_one) {
+    // Random pictures where line logic settles nothing and there are many solutions: a third
+    // filled, and two fifths filled, where guessing cell by cell meets contradictions late and
+    // often, so that the search needs the rows' and columns' agreement to find one in time.
+    struct loose {
+        unsigned seed;
+        unsigned filled, in;  // a cell is filled with a chance of filled in `in`
     };
-    auto clues = clues_of(picture);
-    set_model(40, 30, clues.first, clues.second);
-    search_line_limit = default_line_limit;
-    solve_puzzle();
-    EXPECT_EQ(solved_by_line_logic, 0);
-    EXPECT_EQ(search_stopped, 0);
-    ASSERT_EQ(solution_count, 2);
-    // The first solution meets every clue; the two differing cells are in the grid, in
-    // reading order.
-    std::vector<std::uint64_t> found(30);
-    for (int r = 0; r < 30; ++r)
-        for (int c = 0; c < 40; ++c)
-            if (solver_solution[r * board_stride + c] == cell_filled)
-                found[r] |= std::uint64_t{1} << c;
-    EXPECT_EQ(clues_of(found), clues);
-    int first = difference_rows[0] * 40 + difference_columns[0];
-    int second = difference_rows[1] * 40 + difference_columns[1];
-    EXPECT_GE(first, 0);
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, 30 * 40);
+    for (const loose& l : {loose{5, 1, 3}, loose{10, 2, 5}}) {
+        std::mt19937 random(l.seed);
+        std::vector<std::uint64_t> picture(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c)
+                if (random() % l.in < l.filled) picture[r] |= std::uint64_t{1} << c;
+        auto clues_of = [](const std::vector<std::uint64_t>& filled) {
+            runs rows;
+            runs columns;
+            for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
+            for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
+            return std::make_pair(rows, columns);
+        };
+        auto clues = clues_of(picture);
+        set_model(40, 30, clues.first, clues.second);
+        search_line_limit = default_line_limit;
+        solve_puzzle();
+        EXPECT_EQ(solved_by_line_logic, 0) << "seed " << l.seed;
+        EXPECT_EQ(search_stopped, 0) << "seed " << l.seed;
+        ASSERT_EQ(solution_count, 2) << "seed " << l.seed;
+        // The first solution meets every clue; the two differing cells are in the grid, in
+        // reading order.
+        std::vector<std::uint64_t> found(30);
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c)
+                if (solver_solution[r * board_stride + c] == cell_filled)
+                    found[r] |= std::uint64_t{1} << c;
+        EXPECT_EQ(clues_of(found), clues) << "seed " << l.seed;
+        int first = difference_rows[0] * 40 + difference_columns[0];
+        int second = difference_rows[1] * 40 + difference_columns[1];
+        EXPECT_GE(first, 0) << "seed " << l.seed;
+        EXPECT_LT(first, second) << "seed " << l.seed;
+        EXPECT_LT(second, 30 * 40) << "seed " << l.seed;
+    }
 }
 
 TEST(non_form, reads_comments_quotes_blank_and_zero_clue_lines) {
