@@ -32,21 +32,27 @@ void set_model(int width, int height, const runs& rows, const runs& columns) {
     store_in_model(puzzle);
 }
 
+// The runs of a random line of length cells, each filled with even odds.
+std::vector<std::uint8_t> random_line_runs(std::mt19937& random, int length) {
+    std::vector<std::uint8_t> clues;
+    int run = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i < length && random() % 2 == 0) {
+            ++run;
+        } else if (run > 0) {
+            clues.push_back(static_cast<std::uint8_t>(run));
+            run = 0;
+        }
+    }
+    return clues;
+}
+
 TEST(line_solver, agrees_with_every_layout_of_random_lines) {
     std::mt19937 random(7);
     for (int trial = 0; trial < 20000; ++trial) {
         int length = 1 + static_cast<int>(random() % 12);
         // Clues of a random line, sometimes made one longer so that none may fit.
-        std::vector<std::uint8_t> clues;
-        int run = 0;
-        for (int i = 0; i <= length; ++i) {
-            if (i < length && random() % 2 == 0) {
-                ++run;
-            } else if (run > 0) {
-                clues.push_back(static_cast<std::uint8_t>(run));
-                run = 0;
-            }
-        }
+        std::vector<std::uint8_t> clues = random_line_runs(random, length);
         if (!clues.empty() && random() % 5 == 0) ++clues[random() % clues.size()];
         std::uint8_t cells[max_line_length];
         for (int i = 0; i < length; ++i) {
@@ -121,16 +127,7 @@ TEST(line_solver, names_known_cells_that_alone_leave_a_line_no_layout) {
     int smaller = 0;
     for (int trial = 0; trial < 20000; ++trial) {
         int length = 1 + static_cast<int>(random() % 12);
-        std::vector<std::uint8_t> clues;
-        int run = 0;
-        for (int i = 0; i <= length; ++i) {
-            if (i < length && random() % 2 == 0) {
-                ++run;
-            } else if (run > 0) {
-                clues.push_back(static_cast<std::uint8_t>(run));
-                run = 0;
-            }
-        }
+        std::vector<std::uint8_t> clues = random_line_runs(random, length);
         std::uint64_t filled = 0;
         std::uint64_t empty = 0;
         for (int i = 0; i < length; ++i) {
