@@ -156,8 +156,9 @@ class headless_front_end : public script_front_end {
         } else {
             picture_bytes picture;
             machine_render_screen(picture);
-            written = step.what == key_script_step::png_shot ? write_one_bit_png(step.file, screen_width, screen_height, picture)
-                                                             : write_pbm(step.file, picture);
+            written = step.what == key_script_step::png_shot
+                          ? write_one_bit_png(step.file, screen_width, screen_height, picture)
+                          : write_pbm(step.file, picture);
         }
         if (!written) std::fprintf(stderr, "tavik: cannot write %s\n", step.file.c_str());
     }
