@@ -86,14 +86,25 @@ int settle_line(int line) {
     int step = 0;
     int length = 0;
     line_place(line, &first, &step, &length);
-    std::uint8_t cells[max_line_length];
-    for (int i = 0; i < length; ++i) cells[i] = grid[first + step * i];
-    ++line_solves;
-    if (solve_line(line_clues[line], line_clue_counts[line], length, cells) == 0) return 0;
+    std::uint64_t known_filled = 0;
+    std::uint64_t known_empty = 0;
     for (int i = 0; i < length; ++i) {
-        int cell = first + step * i;
-        if (cells[i] == grid[cell]) continue;
-        grid[cell] = cells[i];
+        std::uint8_t cell = grid[first + step * i];
+        known_filled |= std::uint64_t{(cell & cell_may_be_empty) == 0} << i;
+        known_empty |= std::uint64_t{(cell & cell_may_be_filled) == 0} << i;
+    }
+    ++line_solves;
+    std::uint64_t may_fill = 0;
+    std::uint64_t may_empty = 0;
+    if (solve_line_masks(line_clues[line], line_clue_counts[line], length, known_filled,
+                         known_empty, &may_fill, &may_empty) == 0)
+        return 0;
+    // Only cells that were open can become known.
+    std::uint64_t settled = (may_fill ^ may_empty) & ~(known_filled | known_empty);
+    while (settled != 0) {
+        int i = __builtin_ctzll(settled);
+        settled &= settled - 1;
+        grid[first + step * i] = (may_fill >> i & 1) != 0 ? cell_known_filled : cell_known_empty;
         wait_line(line < grid_rows ? grid_rows + i : i);
     }
     return 1;

@@ -129,20 +129,27 @@ std::uint64_t line_contradiction_cells(const std::uint8_t* clues, int clue_count
     // Without branches on the cells' values: a mask of all ones or none says what a cell allows.
     std::uint64_t reached[max_mask_length + 1];
     reached[0] = 1;
+    // When no state is left after some cell, the cells up to it are already a contradiction
+    // and the rest need not be looked at: the way back starts there, from any state.
+    int end = length;
     for (int i = 0; i < length; ++i) {
         std::uint64_t states = reached[i];
         std::uint64_t may_fill = (known_empty >> i & 1) - std::uint64_t{1};
         std::uint64_t may_empty = (known_filled >> i & 1) - std::uint64_t{1};
         reached[i + 1] = (((states & ~no_fill) << 1) & may_fill) |
                          (((states & gaps) | (states & run_ends) << 1) & may_empty);
+        if (reached[i + 1] == 0) {
+            end = i + 1;
+            break;
+        }
     }
-    if ((reached[length] & done) != 0) return known & ~keep;
+    if (end == length && (reached[length] & done) != 0) return known & ~keep;
     // Back from the end: finishing holds the states from which the cells kept so far still
     // let the line be finished. A cell is kept only when, without it, one of them would be a
     // reached state; with it none is, since every cell is known in the forward pass.
     std::uint64_t kept = 0;
-    std::uint64_t finishing = done;
-    for (int i = length - 1; i >= 0; --i) {
+    std::uint64_t finishing = end == length && reached[length] != 0 ? done : ~std::uint64_t{0};
+    for (int i = end - 1; i >= 0; --i) {
         std::uint64_t by_fill = (finishing >> 1) & ~no_fill;
         std::uint64_t by_empty = (finishing & gaps) | ((finishing >> 1) & run_ends);
         std::uint64_t either = by_fill | by_empty;

@@ -1,5 +1,7 @@
 #include "puzzle_files/puzzle_solver_search.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "puzzle_files/puzzle_solver_lines.h"
@@ -54,12 +56,22 @@ bool contradiction;  // no (further) solution
 // The lines: 0 .. rows-1 the rows, then the columns, with the cells set so far as masks.
 int grid_rows;
 int grid_columns;
+int cell_count;
 int line_count;
 const std::uint8_t* line_runs[max_search_lines];
 int line_run_counts[max_search_lines];
 int line_lengths[max_search_lines];
 std::uint64_t line_filled[max_search_lines];
 std::uint64_t line_empty[max_search_lines];
+// Each line's cells in the order they were set: the trail place of each and the line's known
+// cells from then on, so that an explanation finds the cells known before a place at once.
+struct line_step {
+    int trail_place;
+    std::uint64_t filled;
+    std::uint64_t empty;
+};
+line_step line_steps[max_search_lines][max_line_length];
+int line_step_counts[max_search_lines];
 // Lines whose cells changed since their last solve.
 int waiting_lines[max_search_lines];
 int waiting_count;
@@ -202,6 +214,9 @@ void assign(std::uint32_t literal, std::uint32_t why) {
     std::uint64_t column_bit = std::uint64_t{1} << (cell / max_columns);
     (filled != 0 ? line_filled : line_empty)[row] |= row_bit;
     (filled != 0 ? line_filled : line_empty)[column] |= column_bit;
+    line_steps[row][line_step_counts[row]++] = {trail_size - 1, line_filled[row], line_empty[row]};
+    line_steps[column][line_step_counts[column]++] = {trail_size - 1, line_filled[column],
+                                                      line_empty[column]};
     // The line that gave the value is settled already.
     if (why != (line_reason | static_cast<std::uint32_t>(row))) wait_line(row);
     if (why != (line_reason | static_cast<std::uint32_t>(column))) wait_line(column);
@@ -219,6 +234,8 @@ void backtrack(int to_level) {
         line_empty[row_line(cell)] &= row_bit;
         line_filled[column_line(cell)] &= column_bit;
         line_empty[column_line(cell)] &= column_bit;
+        --line_step_counts[row_line(cell)];
+        --line_step_counts[column_line(cell)];
         heap_insert(cell);
     }
     trail_size = level_starts[to_level + 1];
@@ -345,15 +362,10 @@ int explained_count;
 // Known cells of a line (set before trail place `before`) that leave it no layout with the
 // extra cell `against` (cell_at place, or -1) set to `against_filled`.
 void explain_line(int line, int before, int against, bool against_filled) {
-    std::uint64_t filled = 0;
-    std::uint64_t empty = 0;
-    std::uint64_t known = line_filled[line] | line_empty[line];
-    while (known != 0) {
-        int i = __builtin_ctzll(known);
-        known &= known - 1;
-        if (trail_place[cell_at(line, i)] >= before) continue;
-        ((line_filled[line] >> i & 1) != 0 ? filled : empty) |= std::uint64_t{1} << i;
-    }
+    int steps = line_step_counts[line];
+    while (steps > 0 && line_steps[line][steps - 1].trail_place >= before) --steps;
+    std::uint64_t filled = steps > 0 ? line_steps[line][steps - 1].filled : 0;
+    std::uint64_t empty = steps > 0 ? line_steps[line][steps - 1].empty : 0;
     std::uint64_t extra = 0;
     if (against >= 0) {
         extra = std::uint64_t{1} << against;
@@ -520,9 +532,14 @@ double luby(int index) {
 // What each line says of each of its cells: the chance that the cell is filled, taken over the
 // line's layouts with every other cell weighed by what its crossing line says (belief
 // propagation). One round over the lines from even chances gives each line's share of layouts
-// that fill a cell; more rounds let rows and columns agree.
+// that fill a cell; more rounds let rows and columns agree. A round sweeps the rows, then the
+// columns, each line taking the newest words of the lines that cross it.
 double line_belief[max_search_lines][max_line_length];
 constexpr double belief_floor = 1e-4;
+// The search starts from this many rounds: on loose puzzles, where most of the time goes to
+// finding a first solution, they take a good part of the guesses and contradictions away for
+// about the cost of a few hundred line solves.
+constexpr int start_belief_rounds = 4;
 // A line weighed costs about this many line solves.
 constexpr int belief_line_work = 6;
 // When the search has done this much work without a solution, the beliefs get the rounds
@@ -540,88 +557,113 @@ double within_floor(double chance) {
 }
 
 // The line's chances for its cells given the crossing lines' chances (prior), leaving out each
-// cell's own prior: forward and backward sums of layout weights over (runs laid, cells passed),
-// each run followed by an empty cell (cell length is an empty sentinel).
+// cell's own prior: forward and backward sums of layout weights over (runs laid, position),
+// a position being a gap where the next run may start; each run is followed by an empty cell
+// (cell length is an empty sentinel). Run j can only stand between the runs before it laid
+// tight from the left and those after it laid tight from the right, so only that band of
+// positions is weighed.
 void weigh_line(int line, const double* prior, double* chance) {
     const int length = line_lengths[line];
     const int runs_count = line_run_counts[line];
     const std::uint8_t* runs = line_runs[line];
-    static double forward[max_line_length + 2][max_clues + 1];
-    static double backward[max_line_length + 2][max_clues + 1];
-    static double run_weight[max_line_length + 1][max_clues];  // run j at cells p .. p+run-1
+    // Weights of a cell left empty and of it filled; the sentinel is always empty.
     double if_empty[max_line_length + 1];
-    for (int i = 0; i < length; ++i)
+    double if_filled[max_line_length];
+    for (int i = 0; i < length; ++i) {
         if_empty[i] = (line_filled[line] >> i & 1) != 0 ? 0 : 1 - prior[i];
+        if_filled[i] = (line_empty[line] >> i & 1) != 0 ? 0 : prior[i];
+    }
     if_empty[length] = 1;
-    // A run's weight from products of the chances so far; a known empty cell breaks a run.
+    // A run's weight from products of the filled weights; a known empty cell breaks a run.
     double filled_product[max_line_length + 1];
     int empty_before[max_line_length + 1];
     filled_product[0] = 1;
     empty_before[0] = 0;
     for (int i = 0; i < length; ++i) {
-        bool empty = (line_empty[line] >> i & 1) != 0;
-        filled_product[i + 1] = filled_product[i] * (empty ? 1 : prior[i]);
+        bool empty = if_filled[i] == 0;
+        filled_product[i + 1] = filled_product[i] * (empty ? 1 : if_filled[i]);
         empty_before[i + 1] = empty_before[i] + (empty ? 1 : 0);
     }
-    // Run j starts no sooner than first[j] and no later than last[j].
-    int first[max_clues];
-    int last[max_clues];
-    int need = 0;
-    for (int j = 0; j < runs_count; ++j) {
-        first[j] = need;
-        need += runs[j] + 1;
+    // Positions from which run j (or, for j = runs_count, the end) can be reached: lowest[j] ..
+    // highest[j].
+    int lowest[max_clues + 1];
+    int highest[max_clues + 1];
+    lowest[0] = 0;
+    for (int j = 0; j < runs_count; ++j) lowest[j + 1] = lowest[j] + runs[j] + 1;
+    highest[runs_count] = length + 1;
+    for (int j = runs_count - 1; j >= 0; --j) highest[j] = highest[j + 1] - runs[j] - 1;
+    if (lowest[runs_count] > length + 1) {
+        for (int i = 0; i < length; ++i) chance[i] = 0.5;
+        return;
     }
-    need = 0;
-    for (int j = runs_count - 1; j >= 0; --j) {
-        need += runs[j];
-        last[j] = length - need;
-        need += 1;
-    }
+    double product_inverse[max_line_length + 1];
+    for (int i = 0; i <= length; ++i) product_inverse[i] = 1 / filled_product[i];
+    double run_weight[max_clues][max_line_length + 2];  // run j from position p
     for (int j = 0; j < runs_count; ++j) {
         int run = runs[j];
-        for (int p = first[j]; p <= last[j]; ++p)
-            run_weight[p][j] =
+        for (int p = lowest[j]; p <= highest[j]; ++p)
+            run_weight[j][p] =
                 empty_before[p + run] != empty_before[p]
                     ? 0
-                    : if_empty[p + run] * filled_product[p + run] / filled_product[p];
+                    : if_empty[p + run] * filled_product[p + run] * product_inverse[p];
     }
-    for (int p = 0; p <= length + 1; ++p)
-        for (int j = 0; j <= runs_count; ++j) forward[p][j] = backward[p][j] = 0;
-    forward[0][0] = 1;
-    for (int p = 0; p <= length; ++p) {
-        for (int j = 0; j <= runs_count; ++j) {
-            double so_far = forward[p][j];
-            forward[p + 1][j] += so_far * if_empty[p];
-            if (j < runs_count && p >= first[j] && p <= last[j])
-                forward[p + runs[j] + 1][j + 1] += so_far * run_weight[p][j];
+    // Every row of the band is equally wide; the forward pass over runs 0, 1, ... and the
+    // backward pass over the last runs first go side by side, which lets the two chains of
+    // sums overlap.
+    const int slack = length + 1 - lowest[runs_count];
+    double forward[max_clues + 1][max_line_length + 2];
+    double backward[max_clues + 1][max_line_length + 2];
+    double total = 0;  // the weight of every layout: backward[0][0]
+    for (int step = 0; step <= runs_count; ++step) {
+        const int j = step;                   // forward: runs 0 .. j-1 laid
+        const int later = runs_count - step;  // backward: runs later .. laid
+        const int low = lowest[j];
+        const int high = highest[later];
+        const int before = j > 0 ? runs[j - 1] + 1 : 0;
+        const int after = later < runs_count ? runs[later] + 1 : 0;
+        double so_far = j == 0 ? 1 : forward[j - 1][low - before] * run_weight[j - 1][low - before];
+        double rest =
+            later == runs_count ? 1 : run_weight[later][high] * backward[later + 1][high + after];
+        forward[j][low] = so_far;
+        backward[later][high] = rest;
+        // Without a run before (or after), what it would add is taken from a row of zeros,
+        // which keeps the loop free of tests.
+        static const double nothing[max_line_length + 2] = {};
+        const double* from_before = j > 0 ? forward[j - 1] : nothing;
+        const double* weight_before = j > 0 ? run_weight[j - 1] : nothing;
+        const double* from_after = later < runs_count ? backward[later + 1] : nothing;
+        const double* weight_later = later < runs_count ? run_weight[later] : nothing;
+        for (int d = 1; d <= slack; ++d) {
+            const int p = low + d;
+            so_far = so_far * if_empty[p - 1] + from_before[p - before] * weight_before[p - before];
+            forward[j][p] = so_far;
+            const int q = high - d;
+            rest = rest * if_empty[q] + weight_later[q] * from_after[q + after];
+            backward[later][q] = rest;
         }
+        total = rest;
     }
-    backward[length + 1][runs_count] = 1;
-    for (int p = length; p >= 0; --p) {
-        for (int j = 0; j <= runs_count; ++j) {
-            double rest = if_empty[p] * backward[p + 1][j];
-            if (j < runs_count && p >= first[j] && p <= last[j])
-                rest += run_weight[p][j] * backward[p + runs[j] + 1][j + 1];
-            backward[p][j] = rest;
-        }
-    }
-    double total = forward[length + 1][runs_count];
-    double starts_minus_ends[max_line_length + 1] = {};
+    // The weight of the layouts with a run starting, and with one ending, at each cell (two
+    // tables, so that the sums of one run's starts do not wait on each other).
+    double starts[max_line_length + 1] = {};
+    double ends[max_line_length + 1] = {};
     for (int j = 0; j < runs_count; ++j) {
-        for (int p = first[j]; p <= last[j]; ++p) {
-            double through = forward[p][j] * run_weight[p][j] * backward[p + runs[j] + 1][j + 1];
-            starts_minus_ends[p] += through;
-            starts_minus_ends[p + runs[j]] -= through;
+        int run = runs[j];
+        for (int p = lowest[j]; p <= highest[j]; ++p) {
+            double through = forward[j][p] * run_weight[j][p] * backward[j + 1][p + run + 1];
+            starts[p] += through;
+            ends[p + run] += through;
         }
     }
+    double total_inverse = total > 0 ? 1 / total : 0;
     double filled_weight = 0;
     for (int i = 0; i < length; ++i) {
-        filled_weight += starts_minus_ends[i];
-        double posterior = total > 0 ? filled_weight / total : 0.5;
+        filled_weight += starts[i] - ends[i];
+        double posterior = total > 0 ? filled_weight * total_inverse : 0.5;
         posterior = posterior < 1e-9 ? 1e-9 : posterior > 1 - 1e-9 ? 1 - 1e-9 : posterior;
         // The line's own word: the posterior odds without the prior's.
-        double odds = posterior / (1 - posterior) * (1 - prior[i]) / prior[i];
-        chance[i] = odds / (1 + odds);
+        double filled_odds = posterior * (1 - prior[i]);
+        chance[i] = filled_odds / (filled_odds + (1 - posterior) * prior[i]);
     }
 }
 
@@ -632,22 +674,26 @@ void propagate_beliefs(int rounds, double settled_below) {
     for (int round = 0; round < rounds; ++round) {
         double moved = 0;
         for (int line = 0; line < line_count; ++line) {
+            const int length = line_lengths[line];
+            // Known cells weigh every layout alike: a line without open cells says nothing.
+            std::uint64_t open =
+                ~(line_filled[line] | line_empty[line]) & ((std::uint64_t{1} << length) - 1);
+            if (open == 0) continue;
             double prior[max_line_length];
             double chance[max_line_length];
-            for (int i = 0; i < line_lengths[line]; ++i) {
-                int cell = cell_at(line, i);
-                int crossing = line < grid_rows ? column_line(cell) : row_line(cell);
-                prior[i] = within_floor(line_belief[crossing][place_in_line(crossing, cell)]);
-            }
+            // Cell i of a row is in column i at the row's place, and the other way round.
+            if (line < grid_rows)
+                for (int i = 0; i < length; ++i)
+                    prior[i] = within_floor(line_belief[grid_rows + i][line]);
+            else
+                for (int i = 0; i < length; ++i)
+                    prior[i] = within_floor(line_belief[i][line - grid_rows]);
             weigh_line(line, prior, chance);
             clause_search_work += belief_line_work;
-            for (int i = 0; i < line_lengths[line]; ++i) {
-                // Half of the new word, so that rows and columns do not swing against each other.
-                double next = 0.5 * (line_belief[line][i] + chance[i]);
-                double change = next > line_belief[line][i] ? next - line_belief[line][i]
-                                                            : line_belief[line][i] - next;
-                if (change > moved) moved = change;
-                line_belief[line][i] = next;
+            for (int i = 0; i < length; ++i) {
+                double change = chance[i] - line_belief[line][i];
+                moved = std::max(moved, (open >> i & 1) != 0 ? std::fabs(change) : 0.0);
+                line_belief[line][i] = chance[i];
             }
         }
         if (moved < settled_below) break;
@@ -678,6 +724,7 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
     grid_rows = lines.rows;
     grid_columns = lines.columns;
     line_count = grid_rows + grid_columns;
+    cell_count = grid_rows * grid_columns;
     for (int row = 0; row < grid_rows; ++row) {
         line_runs[row] = lines.row_runs[row];
         line_run_counts[row] = lines.row_run_counts[row];
@@ -690,6 +737,7 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
     }
     for (int line = 0; line < line_count; ++line) {
         line_filled[line] = line_empty[line] = 0;
+        line_step_counts[line] = 0;
         line_waits[line] = 0;
     }
     waiting_count = 0;
@@ -726,7 +774,7 @@ int begin_clause_search(const puzzle_lines& lines, const std::uint8_t* grid) {
     beliefs_settled = false;
     solutions_found = 0;
     if (!contradiction) {
-        propagate_beliefs(1, 0);
+        propagate_beliefs(start_belief_rounds, 0);
         follow_beliefs();
     }
     return contradiction ? 0 : 1;
@@ -762,7 +810,9 @@ int find_next_solution(std::uint8_t* solution, long work_limit) {
         }
         if (work_limit > 0 && clause_search_work >= work_limit) return -1;
         int cell = -1;
-        while (heap_size > 0) {
+        // With every cell set there is nothing to pick (the heap still holds cells that
+        // propagation set).
+        while (trail_size < cell_count && heap_size > 0) {
             int top = heap_pop();
             if (value[top] == unassigned) {
                 cell = top;

@@ -27,21 +27,26 @@ bool line_agrees(const std::uint8_t* cells, int first, int step, int length,
 }
 
 // Cells a line of the solution can give up and take, keeping its runs: every run may move one
-// cell either way, and a run of one anywhere in its gap. moves[off] gets a bit for each on.
+// cell either way, and a run of one to any cell whose neighbours are empty. moves[off] gets a
+// bit for each on.
 void line_moves(const std::uint8_t* cells, int first, int step, int length, std::uint64_t* moves) {
-    for (int i = 0; i < length; ++i) moves[i] = 0;
-    auto at = [&](int i) { return i >= 0 && i < length && cells[first + step * i] != 0; };
-    for (int start = 0; start < length; ++start) {
-        if (!at(start) || at(start - 1)) continue;
-        int stop = start;
-        while (at(stop)) ++stop;  // the run is start .. stop-1
+    std::uint64_t filled = 0;
+    for (int i = 0; i < length; ++i) {
+        moves[i] = 0;
+        filled |= std::uint64_t{cells[first + step * i] != 0} << i;
+    }
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    auto at = [&](int i) { return i >= 0 && i < length && (filled >> i & 1) != 0; };
+    for (std::uint64_t starts = filled & ~(filled << 1); starts != 0; starts &= starts - 1) {
+        int start = __builtin_ctzll(starts);
+        int stop = start + __builtin_ctzll(~(filled >> start));  // the run is start .. stop-1
         if (stop < length && !at(stop + 1)) moves[start] |= std::uint64_t{1} << stop;
         if (start > 0 && !at(start - 2)) moves[stop - 1] |= std::uint64_t{1} << (start - 1);
-        if (stop - start == 1)
-            for (int to = 0; to < length; ++to)
-                if (to != start && !at(to) && (to - 1 == start || !at(to - 1)) &&
-                    (to + 1 == start || !at(to + 1)))
-                    moves[start] |= std::uint64_t{1} << to;
+        if (stop - start == 1) {
+            std::uint64_t others = filled & ~(std::uint64_t{1} << start);
+            moves[start] |=
+                line & ~others & ~(others << 1) & ~(others >> 1) & ~(std::uint64_t{1} << start);
+        }
     }
 }
 
@@ -59,10 +64,11 @@ int find_switched_solution(const puzzle_lines& lines, const std::uint8_t* soluti
     // move one cell between r1 and r2 in opposite ways.
     for (int r1 = 0; r1 < lines.rows; ++r1)
         for (int a = 0; a < lines.columns; ++a)
-            for (int b = 0; b < lines.columns; ++b) {
-                if ((row_moves[r1][a] >> b & 1) == 0) continue;
-                for (int r2 = 0; r2 < lines.rows; ++r2) {
-                    if ((column_moves[a][r1] >> r2 & 1) == 0) continue;
+            for (std::uint64_t takes = row_moves[r1][a]; takes != 0; takes &= takes - 1) {
+                int b = __builtin_ctzll(takes);
+                for (std::uint64_t partners = column_moves[a][r1]; partners != 0;
+                     partners &= partners - 1) {
+                    int r2 = __builtin_ctzll(partners);
                     if ((row_moves[r2][b] >> a & 1) == 0) continue;
                     if ((column_moves[b][r2] >> r1 & 1) == 0) continue;
                     std::memcpy(other, solution, max_cells);
