@@ -1,6 +1,7 @@
 // The solver's speed: one line of 40 cells with 10 clues, and the whole check (counting
-// solutions up to two, line logic) of 40 x 30 puzzles: the bundled ones, read by the game's
-// reader, and 1,000 random pictures of density 0.3 to 0.7 from fixed seeds.
+// solutions up to two, line logic) of the bundled puzzles, read by the game's reader, and of
+// 1,000 random 40 x 30 pictures of density 0.3 to 0.7 from fixed seeds, each set alone and
+// both together.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,24 +86,18 @@ void report(benchmark::State& state, timing& totals) {
     state.counters["puzzles"] = static_cast<double>(ms.size());
 }
 
-void random_forty_by_thirty(benchmark::State& state) {
+void time_random_pictures(timing& totals) {
     static std::uint8_t picture[max_rows * board_stride];
-    timing totals;
-    for (auto _ : state) {
-        totals = timing{};
-        for (int i = 0; i < random_pictures; ++i) {
-            double density = 0.3 + 0.4 * i / (random_pictures - 1);
-            random_picture(static_cast<unsigned>(1000 + i), density, picture);
-            set_clues_from_picture(30, 40, picture);
-            time_solve(totals);
-        }
+    for (int i = 0; i < random_pictures; ++i) {
+        double density = 0.3 + 0.4 * i / (random_pictures - 1);
+        random_picture(static_cast<unsigned>(1000 + i), density, picture);
+        set_clues_from_picture(30, 40, picture);
+        time_solve(totals);
     }
-    report(state, totals);
 }
-BENCHMARK(random_forty_by_thirty)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every bundled puzzle, each read by the game's reader before it is solved.
-void bundled_puzzles(benchmark::State& state) {
+void time_bundled_puzzles(timing& totals) {
     test_machine machine;
     std::vector<std::string> names;
     for (const auto& entry :
@@ -112,23 +107,49 @@ void bundled_puzzles(benchmark::State& state) {
         machine.write_file(name, std::string(std::istreambuf_iterator<char>(in), {}));
         names.push_back(name);
     }
+    for (const std::string& file : names) {
+        char name[name_size];
+        copy_text(name, file.c_str(), name_size);
+        auto begin = std::chrono::steady_clock::now();
+        load_puzzle(name);
+        double read_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
+        time_solve(totals);
+        totals.milliseconds.back() += read_ms;
+    }
+}
+
+void random_forty_by_thirty(benchmark::State& state) {
     timing totals;
     for (auto _ : state) {
         totals = timing{};
-        for (const std::string& file : names) {
-            char name[name_size];
-            copy_text(name, file.c_str(), name_size);
-            auto begin = std::chrono::steady_clock::now();
-            load_puzzle(name);
-            double read_ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                    .count();
-            time_solve(totals);
-            totals.milliseconds.back() += read_ms;
-        }
+        time_random_pictures(totals);
+    }
+    report(state, totals);
+}
+BENCHMARK(random_forty_by_thirty)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void bundled_puzzles(benchmark::State& state) {
+    timing totals;
+    for (auto _ : state) {
+        totals = timing{};
+        time_bundled_puzzles(totals);
     }
     report(state, totals);
 }
 BENCHMARK(bundled_puzzles)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The figure asked of check: the median and the worst over both sets together.
+void bundled_and_random(benchmark::State& state) {
+    timing totals;
+    for (auto _ : state) {
+        totals = timing{};
+        time_bundled_puzzles(totals);
+        time_random_pictures(totals);
+    }
+    report(state, totals);
+}
+BENCHMARK(bundled_and_random)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
