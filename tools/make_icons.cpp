@@ -4,7 +4,6 @@
 //
 // Usage: make_icons OUTPUT_DIR PUZZLE_FILE SIZE...
 // writes OUTPUT_DIR/SIZExSIZE/apps/tavik.png for each size.
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "core/puzzle_model.h"
 #include "display/board.h"
+#include "frontends/png_writer.h"
 #include "kanji/kanji.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
@@ -39,27 +39,6 @@ bool solve_loaded_puzzle() {
     if (solution_count == 0) return false;
     std::memcpy(board_cells, solver_solution, sizeof board_cells);
     return true;
-}
-
-bool write_icon(const std::string& file, int size, const std::vector<std::uint8_t>& rgba) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool written = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, out);
-        png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < size; ++y)
-            png_write_row(png,
-                          const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * size * 4]));
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
@@ -108,25 +87,24 @@ int main(int argc, char** argv) {
             std::min((size - 2 * margin) / width, (size - 2 * margin) / (height * pixel_aspect));
         double shown_width = width * scale, shown_height = height * pixel_aspect * scale;
         double offset_x = (size - shown_width) / 2, offset_y = (size - shown_height) / 2;
-        // A square of the dark screen around it, as the monitor showed the board.
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
+        // A square of the dark screen around it, as the monitor showed the board: one bit a
+        // pixel, bit 7 leftmost, as the screenshots are written.
+        const int row_bytes = (size + 7) / 8;
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(row_bytes) * size, 0);
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 double sx = (x + 0.5 - offset_x) / scale;
                 double sy = (y + 0.5 - offset_y) / (scale * pixel_aspect);
                 bool on_board = sx >= 0 && sy >= 0 && sx < width && sy < height;
-                std::uint8_t grey =
-                    on_board && lit(left + static_cast<int>(sx), top + static_cast<int>(sy)) ? 255
-                                                                                             : 0;
-                std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
-                pixel[0] = pixel[1] = pixel[2] = grey;
-                pixel[3] = 255;
+                if (on_board && lit(left + static_cast<int>(sx), top + static_cast<int>(sy)))
+                    rows[static_cast<std::size_t>(y) * row_bytes + x / 8] |=
+                        static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
         std::string directory = std::string(argv[1]) + "/" + std::to_string(size) + "x" +
                                 std::to_string(size) + "/apps";
         fs::create_directories(directory, failure);
-        if (failure || !write_icon(directory + "/tavik.png", size, rgba)) {
+        if (failure || !write_one_bit_png(directory + "/tavik.png", size, size, rows)) {
             std::fprintf(stderr, "make_icons: cannot write %s/tavik.png\n", directory.c_str());
             return 1;
         }
