@@ -3,8 +3,8 @@
 // explained by known cells of the line that alone leave it no layout (one pass each way over
 // the line's cells, as an automaton), and the clause learned from those explanations keeps the
 // search from meeting the same dead end again elsewhere. Decisions start from what the rows and
-// columns say of each cell (the share of a line's layouts that fill it), and a search that finds
-// no solution soon starts again from what they agree on after rounds of belief propagation.
+// columns agree on of each cell after a few rounds of belief propagation between them, and a
+// search that finds no solution soon starts again from what they agree on after more rounds.
 #pragma once
 
 #include <cstdint>
