@@ -120,36 +120,25 @@ void time_bundled_puzzles(timing& totals) {
     }
 }
 
-void random_forty_by_thirty(benchmark::State& state) {
+// The bundled puzzles, the random pictures, or both together (the median and the worst asked
+// of check are over both).
+void check_puzzles(benchmark::State& state, bool bundled, bool random) {
     timing totals;
     for (auto _ : state) {
         totals = timing{};
-        time_random_pictures(totals);
+        if (bundled) time_bundled_puzzles(totals);
+        if (random) time_random_pictures(totals);
     }
     report(state, totals);
 }
-BENCHMARK(random_forty_by_thirty)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void bundled_puzzles(benchmark::State& state) {
-    timing totals;
-    for (auto _ : state) {
-        totals = timing{};
-        time_bundled_puzzles(totals);
-    }
-    report(state, totals);
-}
-BENCHMARK(bundled_puzzles)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The figure asked of check: the median and the worst over both sets together.
-void bundled_and_random(benchmark::State& state) {
-    timing totals;
-    for (auto _ : state) {
-        totals = timing{};
-        time_bundled_puzzles(totals);
-        time_random_pictures(totals);
-    }
-    report(state, totals);
-}
-BENCHMARK(bundled_and_random)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check_puzzles, random_forty_by_thirty, false, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check_puzzles, bundled_puzzles, true, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(check_puzzles, bundled_and_random, true, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,16 @@ std::uint8_t probe_saved[max_cells];
 std::uint8_t found_solution[max_cells];
 puzzle_lines lines;
 
+// The known cells of a line of knowledge bytes (cells[step * i]) as masks.
+void known_masks(const std::uint8_t* cells, int step, int length, std::uint64_t* known_filled,
+                 std::uint64_t* known_empty) {
+    for (int i = 0; i < length; ++i) {
+        std::uint8_t cell = cells[step * i];
+        *known_filled |= std::uint64_t{(cell & cell_may_be_empty) == 0} << i;
+        *known_empty |= std::uint64_t{(cell & cell_may_be_filled) == 0} << i;
+    }
+}
+
 int grid_bytes() {
     return grid_rows * max_columns;
 }
@@ -88,11 +98,7 @@ int settle_line(int line) {
     line_place(line, &first, &step, &length);
     std::uint64_t known_filled = 0;
     std::uint64_t known_empty = 0;
-    for (int i = 0; i < length; ++i) {
-        std::uint8_t cell = grid[first + step * i];
-        known_filled |= std::uint64_t{(cell & cell_may_be_empty) == 0} << i;
-        known_empty |= std::uint64_t{(cell & cell_may_be_filled) == 0} << i;
-    }
+    known_masks(grid + first, step, length, &known_filled, &known_empty);
     ++line_solves;
     std::uint64_t may_fill = 0;
     std::uint64_t may_empty = 0;
@@ -286,10 +292,7 @@ int solve_line(const std::uint8_t* clues, int clue_count, int length, std::uint8
     if (length < 0 || length > max_line_length) return 0;
     std::uint64_t known_filled = 0;
     std::uint64_t known_empty = 0;
-    for (int i = 0; i < length; ++i) {
-        if ((cells[i] & cell_may_be_filled) == 0) known_empty |= std::uint64_t{1} << i;
-        if ((cells[i] & cell_may_be_empty) == 0) known_filled |= std::uint64_t{1} << i;
-    }
+    known_masks(cells, 1, length, &known_filled, &known_empty);
     std::uint64_t may_fill = 0;
     std::uint64_t may_empty = 0;
     if (solve_line_masks(clues, clue_count, length, known_filled, known_empty, &may_fill,

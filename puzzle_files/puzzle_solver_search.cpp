@@ -607,39 +607,35 @@ void weigh_line(int line, const double* prior, double* chance) {
                     ? 0
                     : if_empty[p + run] * filled_product[p + run] * product_inverse[p];
     }
-    // Every row of the band is equally wide; the forward pass over runs 0, 1, ... and the
-    // backward pass over the last runs first go side by side, which lets the two chains of
-    // sums overlap.
-    const int slack = length + 1 - lowest[runs_count];
+    // forward[j][p]: the layouts of runs 0 .. j-1 before position p; backward[j][p]: those of
+    // runs j .. from position p to the end. Where there is no run before (or after), what it
+    // would add is taken from a row of zeros, which keeps the loops free of tests.
+    static const double nothing[max_line_length + 2] = {};
     double forward[max_clues + 1][max_line_length + 2];
     double backward[max_clues + 1][max_line_length + 2];
-    double total = 0;  // the weight of every layout: backward[0][0]
-    for (int step = 0; step <= runs_count; ++step) {
-        const int j = step;                   // forward: runs 0 .. j-1 laid
-        const int later = runs_count - step;  // backward: runs later .. laid
-        const int low = lowest[j];
-        const int high = highest[later];
+    for (int j = 0; j <= runs_count; ++j) {
         const int before = j > 0 ? runs[j - 1] + 1 : 0;
-        const int after = later < runs_count ? runs[later] + 1 : 0;
-        double so_far = j == 0 ? 1 : forward[j - 1][low - before] * run_weight[j - 1][low - before];
-        double rest =
-            later == runs_count ? 1 : run_weight[later][high] * backward[later + 1][high + after];
-        forward[j][low] = so_far;
-        backward[later][high] = rest;
-        // Without a run before (or after), what it would add is taken from a row of zeros,
-        // which keeps the loop free of tests.
-        static const double nothing[max_line_length + 2] = {};
         const double* from_before = j > 0 ? forward[j - 1] : nothing;
         const double* weight_before = j > 0 ? run_weight[j - 1] : nothing;
-        const double* from_after = later < runs_count ? backward[later + 1] : nothing;
-        const double* weight_later = later < runs_count ? run_weight[later] : nothing;
-        for (int d = 1; d <= slack; ++d) {
-            const int p = low + d;
+        double so_far =
+            j == 0 ? 1 : from_before[lowest[j] - before] * weight_before[lowest[j] - before];
+        forward[j][lowest[j]] = so_far;
+        for (int p = lowest[j] + 1; p <= highest[j]; ++p) {
             so_far = so_far * if_empty[p - 1] + from_before[p - before] * weight_before[p - before];
             forward[j][p] = so_far;
-            const int q = high - d;
-            rest = rest * if_empty[q] + weight_later[q] * from_after[q + after];
-            backward[later][q] = rest;
+        }
+    }
+    double total = 0;  // the weight of every layout: backward[0][0], the last one summed
+    for (int j = runs_count; j >= 0; --j) {
+        const int after = j < runs_count ? runs[j] + 1 : 0;
+        const double* from_after = j < runs_count ? backward[j + 1] : nothing;
+        const double* weight_here = j < runs_count ? run_weight[j] : nothing;
+        double rest =
+            j == runs_count ? 1 : weight_here[highest[j]] * from_after[highest[j] + after];
+        backward[j][highest[j]] = rest;
+        for (int p = highest[j] - 1; p >= lowest[j]; --p) {
+            rest = rest * if_empty[p] + weight_here[p] * from_after[p + after];
+            backward[j][p] = rest;
         }
         total = rest;
     }
