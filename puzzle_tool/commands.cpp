@@ -24,7 +24,7 @@ constexpr const char* usage =
     "Usage: tavik-puzzle check [--json] [--limit=N] FILE...\n"
     "       tavik-puzzle solve [--force] [--limit=N] FILE\n"
     "       tavik-puzzle convert [--title=TEXT] [--rotate] IN OUT\n"
-    "       tavik-puzzle print [--solution] FILE OUT.svg|OUT.png\n"
+    "       tavik-puzzle print [--solution] [--paper=a4|letter|fit] FILE OUT.svg|OUT.png\n"
     "Forms: .PZQ (block form), .TXT (grid form), .non; pictures: .pbm (P1, P4) and text\n"
     "pictures of '#' and '.'. See tavik-puzzle(6).\n";
 
@@ -34,6 +34,7 @@ struct options {
     bool rotate = false;
     bool solution = false;
     std::optional<std::string> title;
+    std::optional<paper_size> paper;  // the locale's when not given
     long limit = default_line_limit;
     std::vector<std::string> files;
 };
@@ -263,19 +264,17 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
         }
         std::string dos_name = enter_directory_of(path);
         std::string answer = answer_name_for(dos_name);
-        std::string host_answer = machine_host_path(answer.c_str());
+        // The answer's host name in the folder as the user named it.
+        std::string given_answer =
+            (fs::path(path).parent_path() / fs::path(machine_host_path(answer.c_str())).filename())
+                .string();
         if (file_exists(answer.c_str()) != 0 && !given.force) {
-            err << "tavik-puzzle: " << host_answer << " exists (--force replaces it)\n";
+            err << "tavik-puzzle: " << given_answer << " exists (--force replaces it)\n";
             return 1;
         }
         std::copy(std::begin(solver_solution), std::end(solver_solution), std::begin(board_cells));
-        take_messages();
-        int failed = write_answer(answer.c_str());
-        std::vector<std::string> messages = take_messages();
-        if (failed != 0)
-            throw tool_error(host_answer + ": " +
-                             (messages.empty() ? "file not write" : messages[0]));
-        out << "wrote " << host_answer << "\n";
+        write_answer_beside(answer, given_answer);
+        out << "wrote " << given_answer << "\n";
         return 0;
     } catch (const tool_error& error) {
         err << "tavik-puzzle: " << error.what() << "\n";
@@ -340,7 +339,8 @@ int print(const options& given, std::ostream& out, std::ostream& err) {
             }
             solution = solution_picture(puzzle.puzzle);
         }
-        print_sheet(puzzle.puzzle, solution ? &*solution : nullptr, given.files[1]);
+        print_sheet(puzzle.puzzle, solution ? &*solution : nullptr,
+                    given.paper.value_or(paper_of_locale()), given.files[1]);
         out << "wrote " << given.files[1] << "\n";
         return 0;
     } catch (const tool_error& error) {
@@ -377,6 +377,12 @@ int run_puzzle_tool(const std::vector<std::string>& arguments, std::ostream& out
             given.rotate = true;
         } else if (argument == "--solution") {
             given.solution = true;
+        } else if (argument.rfind("--paper=", 0) == 0) {
+            given.paper = paper_named(argument.substr(8));
+            if (!given.paper) {
+                err << "tavik-puzzle: bad option " << argument << " (a4, letter or fit)\n";
+                return 2;
+            }
         } else if (argument.rfind("--title=", 0) == 0) {
             given.title = argument.substr(8);
         } else if (argument.rfind("--limit=", 0) == 0) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/answer_files.h"
 #include "core/puzzle_model.h"
 #include "kanji/kanji.h"
 #include "platform/front_end.h"
@@ -15,6 +16,7 @@
 #include "platform/machine.h"
 #include "puzzle_files/puzzle_reader.h"
 #include "puzzle_files/puzzle_writer.h"
+#include "puzzle_tool/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -54,25 +56,22 @@ std::string upper_extension(const std::string& path) {
     return extension;
 }
 
-// A scratch directory beside target, removed when it goes out of scope.
-class scratch_directory {
-  public:
-    explicit scratch_directory(const fs::path& beside) {
-        std::string pattern = (beside / ".tavik-puzzle-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw tool_error("cannot write in " + beside.string() + ": " + std::strerror(errno));
-        path = pattern;
-    }
-    ~scratch_directory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    scratch_directory(const scratch_directory&) = delete;
-    scratch_directory& operator=(const scratch_directory&) = delete;
-    fs::path path;
-};
-
 }  // namespace
+
+scratch_directory::scratch_directory(const std::string& output) {
+    std::error_code error;
+    fs::path base = fs::temp_directory_path(error);
+    if (error) base = "/tmp";
+    std::string pattern = (base / "tavik-puzzle-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw tool_error("cannot write " + output + ": " + std::strerror(errno));
+    path = pattern;
+}
+
+scratch_directory::~scratch_directory() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
 
 tool_machine::tool_machine() {
     machine_reset();
@@ -104,27 +103,11 @@ void refuse_binary(const std::string& path, const std::string& bytes) {
 }
 
 std::string read_host_file(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error)) throw tool_error(path + ": is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw tool_error(path + ": cannot open: " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return read_input_file(path);
 }
 
 void write_host_file(const std::string& path, const std::string& bytes) {
-    std::string building = path + ".part";
-    std::ofstream file(building, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    file.close();
-    std::error_code error;
-    if (file) fs::rename(building, path, error);
-    if (!file || error) {
-        std::error_code ignored;
-        fs::remove(building, ignored);
-        throw tool_error(path + ": cannot write" + (error ? ": " + error.message() : ""));
-    }
+    write_output_file(path, bytes);
 }
 
 std::string enter_directory_of(const std::string& path) {
@@ -162,11 +145,10 @@ puzzle_data read_game_puzzle(const std::string& path) {
 }
 
 void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
-    fs::path target = fs::absolute(path).lexically_normal();
     bool grid_form = upper_extension(path) == ".TXT";
-    scratch_directory scratch(target.parent_path());
+    scratch_directory scratch(path);
     if (!machine_map_drive(tool_drive, scratch.path.string()))
-        throw tool_error(path + ": cannot write there");
+        throw tool_error("cannot write " + path + ": the scratch folder cannot be used");
     dos_select_drive(tool_drive - 'A' + 1);
     const char root[] = {tool_drive, ':', '\\', '\0'};
     dos_change_dir(root);
@@ -179,10 +161,25 @@ void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
     std::vector<std::string> messages = take_messages();
     fs::path written = scratch.path / name;
     if (!messages.empty() || !fs::exists(written))
-        throw tool_error(path + ": " + (messages.empty() ? "file not write" : messages[0]));
-    std::error_code error;
-    fs::rename(written, target, error);
-    if (error) throw tool_error(path + ": cannot write: " + error.message());
+        throw tool_error("cannot write " + path + ": " +
+                         (messages.empty() ? "the game's writer failed" : messages[0]));
+    write_output_file(path, read_input_file(written.string()));
+}
+
+void write_answer_beside(const std::string& dos_name, const std::string& path) {
+    scratch_directory scratch(path);
+    if (!machine_map_drive(tool_drive, scratch.path.string()))
+        throw tool_error("cannot write " + path + ": the scratch folder cannot be used");
+    dos_select_drive(tool_drive - 'A' + 1);
+    const char root[] = {tool_drive, ':', '\\', '\0'};
+    dos_change_dir(root);
+    take_messages();
+    int failed = write_answer(dos_name.c_str());
+    std::vector<std::string> messages = take_messages();
+    if (failed != 0)
+        throw tool_error("cannot write " + path + ": " +
+                         (messages.empty() ? "the game's writer failed" : messages[0]));
+    write_output_file(path, read_input_file(machine_host_path(dos_name.c_str())));
 }
 
 std::string answer_name_for(const std::string& dos_name) {

@@ -1,11 +1,26 @@
 // A printable sheet of a puzzle: the grid with every fifth line heavier, the clues beside and
-// above it, the hint as a title, and optionally the solution's cells filled.
+// above it ("0" for a line without runs), the hint as a title, and optionally the solution's
+// cells filled.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "puzzle_tool/puzzle_data.h"
 
-// solution may be null. The form follows the extension: .svg or .png. A tool_error when the
-// sheet cannot be made or written.
-void print_sheet(const puzzle_data& puzzle, const picture* solution, const std::string& path);
+// fit: a sheet of the puzzle's own size; a4 and letter: the puzzle centred on the page within
+// its margins, scaled to fit.
+enum class paper_size { fit, a4, letter };
+
+// "a4", "letter" or "fit", in any case; nothing for another name.
+std::optional<paper_size> paper_named(const std::string& name);
+// The paper of the locale's LC_PAPER category: letter where its height is 279 mm, A4 otherwise
+// and where no locale is set. A locale named by LC_ALL, LC_PAPER or LANG that is not installed
+// counts by its territory (US, CA, MX and the other letter countries).
+paper_size paper_of_locale();
+
+// solution may be null. The form follows the extension: .svg or .png (which states its
+// resolution: 300 dpi on paper, 216 at the puzzle's size). A tool_error when the sheet cannot
+// be made or written.
+void print_sheet(const puzzle_data& puzzle, const picture* solution, paper_size paper,
+                 const std::string& path);
