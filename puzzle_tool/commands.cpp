@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "puzzle_files/puzzle_reader.h"
 #include "puzzle_files/puzzle_solver.h"
+#include "puzzle_tool/author_checks.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
@@ -55,6 +56,8 @@ struct loaded {
     puzzle_data puzzle;
     non_puzzle words;  // the .non words (title in UTF-8), when read from .non
     bool from_non = false;
+    bool from_picture = false;
+    bool by_game_reader = false;  // read as the game reads it
     std::vector<std::string> warnings;
 };
 
@@ -88,11 +91,14 @@ loaded read_any(const std::string& path, const options& given) {
         refuse_binary(path, bytes);
         if (is_text_picture(bytes)) {  // the game finds no puzzle in such a file
             result.puzzle = clues_of_picture(read_text_picture(path, bytes));
+            result.from_picture = true;
         } else {
             result.puzzle = read_game_puzzle(path);
+            result.by_game_reader = true;
         }
     } else if (extension == ".pbm") {
         result.puzzle = clues_of_picture(read_pbm(path, read_host_file(path)));
+        result.from_picture = true;
     } else {
         std::string bytes = read_host_file(path);
         refuse_binary(path, bytes);
@@ -146,13 +152,6 @@ std::string json_text(const std::string& text) {
         }
     }
     return out + "\"";
-}
-
-std::string differences_text() {
-    return "they differ at row " + std::to_string(difference_rows[0] + 1) + " column " +
-           std::to_string(difference_columns[0] + 1) + " and row " +
-           std::to_string(difference_rows[1] + 1) + " column " +
-           std::to_string(difference_columns[1] + 1);
 }
 
 std::string check_line(const std::string& path, const puzzle_data& puzzle) {
@@ -209,6 +208,19 @@ std::string check_json(const std::string& path, const puzzle_data& puzzle) {
     return json;
 }
 
+// Reports a file the game takes for an empty puzzle, which no author means to make.
+bool report_empty_puzzle(const std::string& path, const puzzle_data& puzzle, const options& given,
+                         std::ostream& out) {
+    std::string problem = empty_puzzle_problem(path, puzzle);
+    if (problem.empty()) return false;
+    if (given.json)
+        out << "{\"file\": " << json_text(path)
+            << ", \"empty_puzzle\": true, \"problem\": " << json_text(problem) << "}\n";
+    else
+        out << path << ": " << problem << "\n";
+    return true;
+}
+
 int check(const options& given, std::ostream& out, std::ostream& err) {
     if (given.files.empty()) {
         err << usage;
@@ -221,6 +233,10 @@ int check(const options& given, std::ostream& out, std::ostream& err) {
             loaded puzzle = read_any(path, given);
             for (const std::string& warning : puzzle.warnings)
                 err << "tavik-puzzle: " << warning << "\n";
+            if (puzzle.by_game_reader && report_empty_puzzle(path, puzzle.puzzle, given, out)) {
+                status = std::max(status, 1);
+                continue;
+            }
             solve(puzzle.puzzle, given.limit);
             out << (given.json ? check_json(path, puzzle.puzzle) : check_line(path, puzzle.puzzle))
                 << "\n";
@@ -295,8 +311,14 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
         if (extension != ".pzq" && extension != ".txt" && extension != ".non")
             throw tool_error(target + ": the form is chosen by the extension: .PZQ, .TXT or .non");
         loaded puzzle = read_any(in, given);
+        if (puzzle.from_non && extension != ".non")
+            puzzle.warnings.push_back(dropped_words_warning(in, puzzle.words, target));
+        if (puzzle.from_picture) {
+            solve(puzzle.puzzle, given.limit);
+            for (const std::string& warning : clue_warnings(in)) puzzle.warnings.push_back(warning);
+        }
         for (const std::string& warning : puzzle.warnings)
-            err << "tavik-puzzle: " << warning << "\n";
+            if (!warning.empty()) err << "tavik-puzzle: " << warning << "\n";
         if (extension == ".non") {
             non_puzzle words = puzzle.words;
             words.puzzle = puzzle.puzzle;

@@ -1,0 +1,79 @@
+#include "puzzle_tool/author_checks.h"
+
+#include <sstream>
+
+#include "puzzle_files/puzzle_solver.h"
+#include "puzzle_tool/game_files.h"
+
+namespace {
+
+// Whether a line of the text starts a clue block as the game's block reader sees it.
+bool has_clue_block(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && (line[0] == '{' || line[0] == 'X')) return true;
+    return false;
+}
+
+std::string list_of(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string empty_puzzle_problem(const std::string& path, const puzzle_data& puzzle) {
+    for (const auto& runs : puzzle.rows)
+        if (!runs.empty()) return "";
+    for (const auto& runs : puzzle.columns)
+        if (!runs.empty()) return "";
+    std::string size = std::to_string(puzzle.width) + " x " + std::to_string(puzzle.height);
+    bool grid_form = upper(path).find(".TXT") != std::string::npos;
+    std::string why = !grid_form && !has_clue_block(read_host_file(path))
+                          ? "it has no clue block (a line starting with \"{\" or \"X\")"
+                          : "it has no clue";
+    return "the game reads it only as an empty " + size + " puzzle: " + why;
+}
+
+std::string differences_text() {
+    return "they differ at row " + std::to_string(difference_rows[0] + 1) + " column " +
+           std::to_string(difference_columns[0] + 1) + " and row " +
+           std::to_string(difference_rows[1] + 1) + " column " +
+           std::to_string(difference_columns[1] + 1);
+}
+
+std::vector<std::string> clue_warnings(const std::string& path) {
+    std::vector<std::string> warnings;
+    if (search_stopped != 0)
+        warnings.push_back(path + ": the search stopped after " +
+                           std::to_string(search_line_solves) +
+                           " lines before it settled whether the clues have one solution");
+    else if (solution_count > 1)
+        warnings.push_back(path + ": the clues have more than one solution (" + differences_text() +
+                           ")");
+    if (search_stopped == 0 && solution_count == 1 && solved_by_line_logic == 0)
+        warnings.push_back(path + ": the clues need more than line logic (it leaves " +
+                           std::to_string(cells_open_after_line_logic) + " cells open)");
+    return warnings;
+}
+
+std::string dropped_words_warning(const std::string& path, const non_puzzle& words,
+                                  const std::string& target) {
+    std::vector<std::string> dropped;
+    if (!words.by.empty()) dropped.push_back("by");
+    if (!words.copyright.empty()) dropped.push_back("copyright");
+    if (!words.license.empty()) dropped.push_back("license");
+    if (!words.catalogue.empty()) dropped.push_back("catalogue");
+    if (dropped.empty()) return "";
+    return path + ": " + target + " cannot hold " + list_of(dropped) + "; left out";
+}
