@@ -1,6 +1,8 @@
 #include "puzzle_tool/pictures.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,19 +53,20 @@ class pbm_header {
     const std::string& bytes_;
 };
 
-std::vector<std::string> text_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
+// The lines of a text without their line ends, and without the empty lines at its end, each
+// given to take(row, line) in order.
+template <typename Take>
+void for_each_text_line(const std::string& bytes, Take take) {
+    std::size_t content_end = bytes.find_last_not_of("\r\n");
+    if (content_end == std::string::npos) return;
+    std::size_t row = 0;
+    for (std::size_t start = 0; start <= content_end;) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        std::size_t stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        take(row++, std::string_view(bytes).substr(start, stop - start));
         start = end + 1;
     }
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
 }
 
 }  // namespace
@@ -111,25 +114,25 @@ picture read_pbm(const std::string& path, const std::string& bytes) {
 }
 
 bool is_text_picture(const std::string& bytes) {
-    std::vector<std::string> lines = text_lines(bytes);
-    if (lines.empty()) return false;
-    for (const std::string& line : lines) {
-        if (line.empty()) return false;
-        for (char c : line)
-            if (c != '#' && c != '.') return false;
-    }
-    return true;
+    bool any = false;
+    bool picture = true;
+    for_each_text_line(bytes, [&](std::size_t, std::string_view line) {
+        any = true;
+        if (line.empty() || line.find_first_not_of("#.") != std::string_view::npos) picture = false;
+    });
+    return any && picture;
 }
 
 picture read_text_picture(const std::string& path, const std::string& bytes) {
-    std::vector<std::string> lines = text_lines(bytes);
     picture image;
-    image.height = static_cast<int>(lines.size());
-    image.width = lines.empty() ? 0 : static_cast<int>(lines[0].size());
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-        const std::string& line = lines[row];
+    for_each_text_line(bytes, [&](std::size_t row, std::string_view line) {
         std::string where = path + ": line " + std::to_string(row + 1) + ": ";
-        if (static_cast<int>(line.size()) != image.width)
+        if (row == 0) image.width = static_cast<int>(std::min<std::size_t>(line.size(), 1001));
+        if (row == 1000 || image.width > 1000)
+            throw tool_error(where +
+                             "the picture is larger than 1000 x 1000; the game plays at "
+                             "most 40 x 30");
+        if (line.size() != static_cast<std::size_t>(image.width))
             throw tool_error(where + std::to_string(line.size()) +
                              " cells, but the first line has " + std::to_string(image.width));
         for (char c : line) {
@@ -137,7 +140,8 @@ picture read_text_picture(const std::string& path, const std::string& bytes) {
                 throw tool_error(where + "a cell that is neither \"#\" nor \".\"");
             image.filled.push_back(c == '#');
         }
-    }
+        ++image.height;
+    });
     return image;
 }
 
