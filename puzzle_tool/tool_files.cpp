@@ -1,6 +1,8 @@
 #include "puzzle_tool/tool_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,29 @@ bool write_all(int descriptor, const std::string& bytes) {
     return true;
 }
 
+constexpr const char temporary_prefix[] = ".tavik-puzzle-";
+
+// Removes the temporaries of tool runs that were killed while writing into folder: their
+// process is gone and nobody holds their lock.
+void remove_stale_temporaries(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(temporary_prefix, 0) != 0) continue;
+        char* end = nullptr;
+        long owner = std::strtol(name.c_str() + sizeof temporary_prefix - 1, &end, 10);
+        if (owner <= 0 || *end != '-' || owner == getpid()) continue;
+        if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
+        descriptor_guard file(
+            open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        unlink(entry.path().c_str());
+    }
+}
+
 }  // namespace
 
 void fail_output_step(output_step step) {
@@ -143,8 +168,9 @@ void write_output_file(const std::string& path, const std::string& bytes) {
     bool has_old = false;
     std::string place = place_of(path, old, has_old);
     fs::path folder = fs::path(place).parent_path();
-    std::string pattern = (folder.empty() ? fs::path(".") : folder).string() + "/.tavik-puzzle-" +
-                          std::to_string(getpid()) + "-XXXXXX";
+    std::string directory = (folder.empty() ? fs::path(".") : folder).string();
+    remove_stale_temporaries(directory);
+    std::string pattern = directory + "/" + temporary_prefix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     if (step_fails(output_step::create, EACCES)) cannot_write(path, errno);
@@ -157,6 +183,8 @@ void write_output_file(const std::string& path, const std::string& bytes) {
             if (name != nullptr) unlink(name);
         }
     } remover{temporary.data()};
+    // Held until the file is in place: a live writer's temporary is never taken for stale.
+    flock(file.get(), LOCK_EX | LOCK_NB);
 
     if (has_old && (old.st_uid != geteuid() || old.st_gid != getegid())) {
         if (fchown(file.get(), old.st_uid, old.st_gid) != 0)

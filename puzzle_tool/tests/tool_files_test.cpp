@@ -176,13 +176,21 @@ TEST_F(tool_files, a_failed_step_leaves_the_old_file_and_no_temporary) {
             }
         }
     }
+    // The temporary of a killed run goes with the next write; a live process's stays.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string stale = ".tavik-puzzle-" + std::to_string(gone) + "-AbC123";
+    std::string live = ".tavik-puzzle-1-XyZ789";
+    machine.write_file(stale, "half");
+    machine.write_file(live, "half");
     // Written whole, an existing file keeps its mode.
     write_output_file(path("OUT.PZQ"), "new contents");
     EXPECT_EQ(machine.read_file("OUT.PZQ"), "new contents");
     struct stat info {};
     ASSERT_EQ(stat(path("OUT.PZQ").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_TRUE(temporaries(".").empty());
+    EXPECT_EQ(temporaries("."), std::vector<std::string>{live});
 }
 
 TEST_F(tool_files, inputs_that_are_no_puzzle_file_are_refused_at_once) {
