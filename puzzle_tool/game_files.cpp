@@ -144,42 +144,42 @@ puzzle_data read_game_puzzle(const std::string& path) {
     return take_from_model();
 }
 
-void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
-    bool grid_form = upper_extension(path) == ".TXT";
+namespace {
+
+// Runs one of the game's writers (true when it succeeded) on a scratch drive, where it makes
+// dos_name, then writes that file to the host path.
+template <typename Writer>
+void write_through_scratch(const std::string& path, const char* dos_name, Writer writer) {
     scratch_directory scratch(path);
     if (!machine_map_drive(tool_drive, scratch.path.string()))
         throw tool_error("cannot write " + path + ": the scratch folder cannot be used");
     dos_select_drive(tool_drive - 'A' + 1);
     const char root[] = {tool_drive, ':', '\\', '\0'};
     dos_change_dir(root);
-
-    store_in_model(puzzle);
-    char name[name_size];
-    copy_text(name, grid_form ? "PUZZLE.TXT" : "PUZZLE.PZQ", name_size);
     take_messages();
-    write_puzzle(name);
+    bool written = writer();
     std::vector<std::string> messages = take_messages();
-    fs::path written = scratch.path / name;
-    if (!messages.empty() || !fs::exists(written))
+    if (!written || !messages.empty())
         throw tool_error("cannot write " + path + ": " +
                          (messages.empty() ? "the game's writer failed" : messages[0]));
-    write_output_file(path, read_input_file(written.string()));
+    write_output_file(path, read_input_file(machine_host_path(dos_name)));
+}
+
+}  // namespace
+
+void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
+    char name[name_size];
+    copy_text(name, upper_extension(path) == ".TXT" ? "PUZZLE.TXT" : "PUZZLE.PZQ", name_size);
+    write_through_scratch(path, name, [&] {
+        store_in_model(puzzle);
+        write_puzzle(name);
+        return file_exists(name) != 0;
+    });
 }
 
 void write_answer_beside(const std::string& dos_name, const std::string& path) {
-    scratch_directory scratch(path);
-    if (!machine_map_drive(tool_drive, scratch.path.string()))
-        throw tool_error("cannot write " + path + ": the scratch folder cannot be used");
-    dos_select_drive(tool_drive - 'A' + 1);
-    const char root[] = {tool_drive, ':', '\\', '\0'};
-    dos_change_dir(root);
-    take_messages();
-    int failed = write_answer(dos_name.c_str());
-    std::vector<std::string> messages = take_messages();
-    if (failed != 0)
-        throw tool_error("cannot write " + path + ": " +
-                         (messages.empty() ? "the game's writer failed" : messages[0]));
-    write_output_file(path, read_input_file(machine_host_path(dos_name.c_str())));
+    write_through_scratch(path, dos_name.c_str(),
+                          [&] { return write_answer(dos_name.c_str()) == 0; });
 }
 
 std::string answer_name_for(const std::string& dos_name) {
