@@ -115,7 +115,7 @@ static void load_first_puzzle() {
 
 static void shut_down() {
     dos_change_dir(data_dir);
-    replace_extension(answer_path, answer_extension, name_size);
+    answer_file_name(answer_path, answer_path, name_size);
     // The session can end while a failed save's message box waits for its key; the rest of
     // the shutdown goes on regardless.
     try {
@@ -144,8 +144,7 @@ int run_tavik(int argc, char** argv) {
     // while the game waits for a key; the game then ends exactly as on Q.
     try {
         load_first_puzzle();
-        copy_text(answer_path, puzzle_path, name_size);
-        replace_extension(answer_path, answer_extension, name_size);
+        answer_file_name(answer_path, puzzle_path, name_size);
         puzzle_count = static_cast<std::int16_t>(build_puzzle_list(1));
         play_loop();
     } catch (const shutdown_request&) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/answer_files.h"
 #include "core/puzzle_model.h"
 #include "kanji/kanji.h"
 #include "platform/front_end.h"
@@ -187,7 +188,6 @@ void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
 
 std::string answer_name_for(const std::string& dos_name) {
     char name[name_size];
-    copy_text(name, dos_name.c_str(), name_size);
-    replace_extension(name, answer_extension, name_size);
+    answer_file_name(name, dos_name.c_str(), name_size);
     return name;
 }

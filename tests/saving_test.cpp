@@ -274,6 +274,33 @@ TEST(aliases, a_saved_board_stays_with_its_puzzle_when_a_like_name_arrives) {
     EXPECT_EQ(machine.read_file(answer), cup_filled_corner);
 }
 
+// A puzzle named with a directory whose name has a dot, or with "..": the answer and the slot
+// go beside the puzzle, never over the answer of a puzzle named like the directory.
+TEST(answer_names, a_dot_in_a_directory_name_keeps_the_answer_beside_its_puzzle) {
+    test_machine machine;
+    const std::string other_answer = "000\r\n000\r\n000\r\n";
+    machine.write_file("SUB.DIR/X.PZQ", cup_puzzle);
+    machine.write_file("SUB.PZQ", small_puzzle);
+    machine.write_file("SUB.PZA", other_answer);
+    machine.push_keys({key_code("Space"), key_code("S")});
+    type_line(machine, "3");
+    machine.push_keys({key_code("Q")});
+    run_game({"SUB.DIR\\X.PZQ"});
+    EXPECT_EQ(machine.read_file("SUB.DIR/X.PZA"), cup_filled_corner);
+    EXPECT_EQ(machine.read_file("SUB.DIR/X.PZ3"), cup_filled_corner);
+    EXPECT_EQ(machine.read_file("SUB.PZA"), other_answer);
+    EXPECT_FALSE(machine.exists("SUB.PZ3"));
+
+    // Played from a directory below the puzzle's.
+    machine.write_file("TAVIK.ENV", "data_path=D:\\IN\r\n");
+    machine.write_file("IN/KEEP", "");
+    machine.write_file("CUP.PZQ", cup_puzzle);
+    machine.push_keys({key_code("Space"), key_code("Q")});
+    run_game({"..\\CUP.PZQ"});
+    EXPECT_EQ(machine.read_file("CUP.PZA"), cup_filled_corner);
+    EXPECT_FALSE(machine.exists("IN/.PZA"));
+}
+
 // A configured puzzle directory without a drive letter is a directory of the current drive:
 // the puzzle is loaded from it and its answer saved there, and the settings then name it in
 // full.
