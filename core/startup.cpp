@@ -52,7 +52,6 @@ static void evaluate_command_line(int argc, char** argv) {
     argument_buffer[0] = '\0';
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] == '-' && argument[1] == '-') continue;  // host options
         // Longer arguments are cut to what the buffer holds.
         copy_text(argument_buffer, argument, name_size);
         if (argument_buffer[0] == '-' || argument_buffer[0] == '/') {
