@@ -86,12 +86,17 @@ static char drive_letter_of(const char* path) {
 
 // To the configured puzzle directory. One without a drive letter is a path on the current drive,
 // as for every later change to it; it is then kept in full, so that each later change lands in
-// the same directory, wherever the browser has been meanwhile.
+// the same directory, wherever the browser has been meanwhile. The settings get back the text
+// as it was given.
 static void go_to_data_dir() {
     char letter = drive_letter_of(data_dir);
     bool has_drive = letter >= 'A' && letter <= 'Z' && data_dir[1] == ':';
     if (!has_drive) {
-        if (dos_change_dir(data_dir) == 0) read_start_directory_into(data_dir);
+        char given[dir_size];
+        copy_text(given, data_dir, dir_size);
+        if (dos_change_dir(data_dir) != 0) return;
+        read_start_directory_into(data_dir);
+        keep_data_path_text(given, data_dir);
         return;
     }
     if (drive_ready(letter)) {

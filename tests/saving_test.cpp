@@ -302,8 +302,8 @@ TEST(answer_names, a_dot_in_a_directory_name_keeps_the_answer_beside_its_puzzle)
 }
 
 // A configured puzzle directory without a drive letter is a directory of the current drive:
-// the puzzle is loaded from it and its answer saved there, and the settings then name it in
-// full.
+// the puzzle is loaded from it and its answer saved there, and the settings get back the text
+// as it was given, until the player chooses a puzzle in another directory.
 TEST(data_path, without_a_drive_letter_is_used_alike_from_the_start) {
     for (const char* data_path : {"\\PUZ", "PUZ"}) {
         SCOPED_TRACE(data_path);
@@ -317,7 +317,17 @@ TEST(data_path, without_a_drive_letter_is_used_alike_from_the_start) {
         EXPECT_FALSE(any_screen_has(machine, 12, "file not found"));
         EXPECT_EQ(machine.read_file("PUZ/CUP.PZA"), cup_filled_corner);
         EXPECT_FALSE(machine.exists("CUP.PZA"));
-        EXPECT_TRUE(config_has(machine, "data_path=D:\\PUZ"));
+        EXPECT_TRUE(config_has(machine, std::string("data_path=") + data_path));
+
+        // Next time, from the directory box up to the root and its first file.
+        machine.write_file("HOUSE.PZQ", small_puzzle);
+        machine.push_keys({key_code("Space"), key_code("L"), key_code("S-Tab"), key_code("Enter"),
+                           key_code("S-Tab"), key_code("Enter"), key_code("Q")});
+        run_game({});
+        EXPECT_EQ(machine.read_file("PUZ/CUP.PZA"),
+                  std::string(cup_filled_corner).replace(0, 1, "0"));
+        EXPECT_TRUE(config_has(machine, "file=HOUSE.PZQ"));
+        EXPECT_TRUE(config_has(machine, "data_path=D:\\"));
     }
 }
 
