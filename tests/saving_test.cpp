@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/puzzle_model.h"
@@ -272,6 +274,35 @@ TEST(aliases, a_saved_board_stays_with_its_puzzle_when_a_like_name_arrives) {
     EXPECT_EQ(col_count, 5);
     EXPECT_EQ(board_cells[0], cell_filled);
     EXPECT_EQ(machine.read_file(answer), cup_filled_corner);
+}
+
+// A puzzle under an alias, and then a newer file whose alias would be the same and whose name
+// sorts first: the settings' file= still opens the first puzzle, and its board stays its own.
+TEST(aliases, a_newer_name_whose_alias_meets_another_never_takes_it) {
+    const std::string older = "old puzzle 701.pzq";  // the two aliases meet: see dos_dirs_test
+    const std::string newer = "old puzzle 598.pzq";
+    ASSERT_EQ(dos_fs::first_alias(older), dos_fs::first_alias(newer));
+    test_machine machine;
+    machine.write_file(older, cup_puzzle);
+    const std::string alias = dos_fs::first_alias(older);
+    machine.push_keys({key_code("Space"), key_code("Q")});
+    run_game({alias});
+    const std::string answer = alias.substr(0, alias.find('.')) + ".PZA";
+    ASSERT_EQ(machine.read_file(answer), cup_filled_corner);
+    ASSERT_TRUE(config_has(machine, "file=" + alias));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    machine.write_file(newer, small_puzzle);
+    for (bool new_process : {false, true}) {
+        SCOPED_TRACE(new_process);
+        if (new_process) dos_fs::forget_listings();
+        machine.push_keys({key_code("Q")});
+        run_game({});
+        EXPECT_EQ(col_count, 5);
+        EXPECT_EQ(board_cells[0], cell_filled);
+        EXPECT_EQ(machine.read_file(answer), cup_filled_corner);
+        EXPECT_TRUE(config_has(machine, "file=" + alias));
+    }
 }
 
 // A puzzle named with a directory whose name has a dot, or with "..": the answer and the slot
