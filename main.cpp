@@ -27,7 +27,8 @@ constexpr const char* help_text =
     "  -H, -?, ?         start with the command help panel (-H0: the picture)\n"
     "  -Xn, -Yn          ask for kanji glyphs n dots wide and high\n"
     "  -F                use the kanji font without looking for its driver\n"
-    "Host options (each one argument; the game never sees them):\n"
+    "Host options (each one argument; the game never sees them; the game ignores any other\n"
+    "argument that begins with \"--\"):\n"
     "  --folder=DIR      play in the host directory DIR\n"
     "  --headless        run without a window, keys from a script (--keys=)\n"
     "  --keys=FILE       the key script for --headless; - reads standard input\n"
@@ -59,7 +60,17 @@ int fail(const std::string& message) {
     return 2;
 }
 
-// Returns an empty string when the option is understood, otherwise the complaint.
+// The host options are these names; every other argument, "--" and "--x" among them, is the
+// game's, which ignores a switch whose second character it does not know.
+bool is_host_option(std::string_view argument) {
+    for (std::string_view flag : {"--headless", "--fullscreen", "--help", "--version"})
+        if (argument == flag) return true;
+    for (std::string_view name : {"--keys=", "--drive=", "--folder=", "--font-dir=", "--scale="})
+        if (argument.substr(0, name.size()) == name) return true;
+    return false;
+}
+
+// Returns an empty string when the host option is understood, otherwise the complaint.
 std::string read_option(std::string_view argument, host_options* options) {
     auto value_of = [argument](std::string_view name) -> std::optional<std::string_view> {
         if (argument.substr(0, name.size()) != name) return std::nullopt;
@@ -99,8 +110,6 @@ std::string read_option(std::string_view argument, host_options* options) {
             return "bad option " + std::string(argument) + " (use --scale=1 to --scale=16)";
         }
         options->scale = static_cast<int>(number);
-    } else {
-        return "unknown option " + std::string(argument) + " (see --help)";
     }
     return "";
 }
@@ -131,11 +140,10 @@ int main(int argc, char** argv) {
     // Before anything else, so that no signal finds the game without its orderly end.
     machine_catch_end_signals();
     host_options options;
-    // The game ignores every argument that begins with "--", so they are all the host's.
     std::vector<std::string> arguments;
     for (int index = 1; index < argc; ++index) {
         std::string_view argument = argv[index];
-        if (argument.substr(0, 2) != "--") {
+        if (!is_host_option(argument)) {
             arguments.emplace_back(argument);
             continue;
         }

@@ -85,23 +85,40 @@ void sort_puzzle_list(int count) {
         std::qsort(puzzle_list, static_cast<std::size_t>(count), sizeof(dir_entry), order);
 }
 
-void read_solved_marks(int count) {
-    dos_file* record = dos_open(solved_record_name, "r");
-    if (record == nullptr) return;
+// One line of the record as the list reads it: up to and with its line end, or 79 characters
+// of a longer line; the line end is dropped. False at the end of the file.
+bool read_record_line(dos_file* record, char* line) {
+    int length = 0;
+    bool read = false;
+    while (length < record_line_size - 1) {
+        int byte = dos_getc(record);
+        if (byte < 0) break;
+        read = true;
+        if (byte == '\n') break;
+        line[length++] = static_cast<char>(byte);
+    }
+    line[length] = '\0';
+    return read;
+}
+
+// The marks of the list as the record says.
+void read_marks_from(dos_file* record) {
+    for (int i = 0; i < puzzle_count; ++i) puzzle_list[i].mark = ' ';
     char line[record_line_size];
-    for (;;) {
-        line[0] = '\0';
-        if (dos_gets(line, record_line_size, record) == nullptr) break;
-        line[record_line_size - 1] = '\0';
-        char* line_end = std::strchr(line, '\n');
-        if (line_end != nullptr) *line_end = '\0';
-        for (int i = 0; i < count; ++i) {
+    while (read_record_line(record, line)) {
+        for (int i = 0; i < puzzle_count; ++i) {
             if (puzzle_list[i].mark != '*' && std::strcmp(puzzle_list[i].name, line) == 0) {
                 puzzle_list[i].mark = '*';
                 break;
             }
         }
     }
+}
+
+void read_solved_marks() {
+    dos_file* record = dos_open(solved_record_name, "r");
+    if (record == nullptr) return;
+    read_marks_from(record);
     dos_close(record);
 }
 
@@ -142,7 +159,7 @@ int build_puzzle_list(int reuse) {
     puzzle_count = static_cast<std::int16_t>(count);
     if (count == 0) return 0;
 
-    read_solved_marks(count);
+    read_solved_marks();
     sort_puzzle_list(count);
     return count;
 }
@@ -155,77 +172,50 @@ int listed_index(const char* name) {
     return -1;
 }
 
-// Whether a record line names a puzzle that the list holds after the entry at index.
-bool names_later_entry(const char* line, int index) {
-    int named = listed_index(line);
-    return named > index;
+// Whether a record line names a puzzle file of the current directory exactly as the directory
+// lists it, whatever its attributes: one the list could not hold, or one it leaves out.
+bool names_puzzle_file(const char* line) {
+    if (line[0] == '\0' || std::strpbrk(line, "*?") != nullptr) return false;
+    const char* extension = std::strchr(line, '.');
+    if (extension == nullptr ||
+        (std::strcmp(extension, ".PZQ") != 0 && std::strcmp(extension, ".TXT") != 0))
+        return false;
+    dos_find_data found{};
+    if (dos_find_first(line, dos_attr_hidden | dos_attr_system, &found) != 0) return false;
+    return (found.attribute & dos_attr_directory) == 0 && std::strcmp(found.name, line) == 0;
 }
 
-// One line of the record as the list reads it: up to and with its line end, or 79 characters
-// of a longer line. Its bytes in line (zero-terminated after them), their count in length
-// (line ends included); false at the end of the file.
-bool read_record_piece(dos_file* record, char* line, int* length) {
-    *length = 0;
-    while (*length < record_line_size - 1) {
-        int byte = dos_getc(record);
-        if (byte < 0) break;
-        line[(*length)++] = static_cast<char>(byte);
-        if (byte == '\n') break;
-    }
-    line[*length] = '\0';
-    return *length > 0;
+// The record lines of unlisted puzzles written so far, so that each is written once.
+constexpr int unlisted_capacity = 1000;
+char unlisted_written[unlisted_capacity][sizeof dir_entry{}.name];
+int unlisted_count = 0;
+
+bool written_before(const char* line) {
+    for (int i = 0; i < unlisted_count; ++i)
+        if (std::strcmp(unlisted_written[i], line) == 0) return true;
+    // Past the table's room a line may come twice, which marks nothing twice.
+    if (unlisted_count < unlisted_capacity)
+        copy_text(unlisted_written[unlisted_count++], line, sizeof unlisted_written[0]);
+    return false;
 }
 
-// True when a line of the record names the puzzle.
-bool record_has_line(const char* record_name, const char* name) {
-    dos_file* record = dos_open(record_name, "r");
-    if (record == nullptr) return false;
+// The record from the marks: every marked entry in list order; then, in the old record's
+// order, the lines of puzzle files of the directory that the list does not hold, which only
+// the record remembers.
+void write_record(dos_file* record, dos_file* old_record) {
+    for (int i = 0; i < puzzle_count; ++i)
+        if (puzzle_list[i].mark == '*') dos_printf(record, "%s\n", puzzle_list[i].name);
+    if (old_record == nullptr) return;
+    unlisted_count = 0;
     char line[record_line_size];
-    int length = 0;
-    bool found = false;
-    while (!found && read_record_piece(record, line, &length)) {
-        if (line[length - 1] == '\n') line[length - 1] = '\0';
-        found = std::strcmp(line, name) == 0;
-    }
-    dos_close(record);
-    return found;
+    while (read_record_line(old_record, line))
+        if (listed_index(line) < 0 && names_puzzle_file(line) && !written_before(line))
+            dos_printf(record, "%s\n", line);
 }
 
-// Copies the record from old_record (null when there is none) to record, line for line as the
-// list reads them, changing only the lines of the puzzle at index: with the mark "*" its lines
-// are kept (has_line), or one is added before the first line of a puzzle that comes after it in the
-// list (at the end when none does); with " " its lines are left out. Every line ends with CR LF.
-// The marks in memory become what the record says.
-void copy_record(dos_file* old_record, dos_file* record, int index, char mark, bool has_line) {
-    const char* name = index >= 0 ? puzzle_list[index].name : nullptr;
-    bool want_line = name != nullptr && mark == '*' && !has_line;
-    bool recorded[puzzle_list_capacity] = {};
-    bool inside_line = false;  // the last piece written had no line end
-    char line[record_line_size];
-    int length = 0;
-    while (old_record != nullptr && read_record_piece(old_record, line, &length)) {
-        bool ends_line = line[length - 1] == '\n';
-        if (ends_line) line[length - 1] = '\0';  // compared as the list compares it
-        bool is_own = name != nullptr && std::strcmp(line, name) == 0;
-        if (is_own && mark != '*') {
-            if (ends_line && inside_line) dos_puts("\n", record);
-            if (ends_line) inside_line = false;
-            continue;
-        }
-        if (want_line && !inside_line && (is_own || names_later_entry(line, index))) {
-            if (!is_own) dos_printf(record, "%s\n", name);
-            want_line = false;
-        }
-        int named = listed_index(line);
-        if (named >= 0) recorded[named] = true;
-        if (ends_line) line[length - 1] = '\n';
-        dos_write(line, static_cast<std::size_t>(length), record);
-        inside_line = !ends_line;
-    }
-    if (inside_line) dos_puts("\n", record);
-    if (want_line) dos_printf(record, "%s\n", name);
-    if (name != nullptr) recorded[index] = mark == '*';
-    for (int i = 0; i < puzzle_count; ++i) puzzle_list[i].mark = recorded[i] ? '*' : ' ';
+bool record_exists(const char* record_name) {
+    dos_find_data found{};
+    return dos_find_first(record_name, dos_attr_hidden | dos_attr_system, &found) == 0;
 }
 
 }  // namespace
@@ -241,24 +231,29 @@ int update_solved_record(const char* record_name, const char* puzzle_name, char 
         puzzle_count = static_cast<std::int16_t>(build_puzzle_list(0));
         quiet_scans = false;
     }
+
+    // Other games may have written the record since this one read it: under the directory's
+    // lock the marks are read from it again before the puzzle's mark is set and the record is
+    // written from them. A record that is there but cannot be read is left as it is.
+    int locked = dos_lock_current_dir();
+    dos_file* old_record = dos_open(record_name, "r");
+    bool unreadable = old_record == nullptr && record_exists(record_name);
+    if (old_record != nullptr) {
+        read_marks_from(old_record);
+        dos_close(old_record);
+    }
     int index = listed_index(puzzle_name);
     if (index >= 0) puzzle_list[index].mark = mark;
 
-    // Other games may have written the record since this one read it: it is read again under
-    // the directory's lock, and every line but the puzzle's own is kept as it stands.
-    int locked = dos_lock_current_dir();
-    bool has_line = index >= 0 && record_has_line(record_name, puzzle_name);
-    dos_file* old_record = dos_open(record_name, "r");
-    dos_find_data found{};
-    bool unreadable = old_record == nullptr && dos_find_first(record_name, 0, &found) == 0;
-    dos_file* record = unreadable ? nullptr : dos_open(record_name, "w");
     int result = 1;
+    dos_file* record = unreadable ? nullptr : dos_open(record_name, "w");
     if (record != nullptr) {
-        copy_record(old_record, record, index, mark, has_line);
+        old_record = dos_open(record_name, "r");  // the old one until the new one is closed
+        write_record(record, old_record);
+        if (old_record != nullptr) dos_close(old_record);
         dos_close(record);
         result = 0;
     }
-    if (old_record != nullptr) dos_close(old_record);
     if (locked == 0) dos_unlock_current_dir();
     return result;
 }

@@ -27,6 +27,33 @@ void clear_board() {
 
 }  // namespace
 
+void answer_file_name(char* answer, const char* puzzle, int size) {
+    if (size <= 0) return;
+    // A separator byte inside a two-byte character separates nothing.
+    int component = 0;
+    int length = 0;
+    for (; puzzle[length] != '\0'; ++length) {
+        auto byte = static_cast<std::uint8_t>(puzzle[length]);
+        if (is_lead_byte(byte) && puzzle[length + 1] != '\0') {
+            ++length;
+        } else if (byte == '\\' || byte == '/') {
+            component = length + 1;
+        }
+    }
+    const char* dot = std::strchr(puzzle + component, '.');
+    int keep = dot != nullptr ? static_cast<int>(dot - puzzle) : length;
+    int room = size - 1 - static_cast<int>(std::strlen(answer_extension));
+    if (keep > room) keep = room < 0 ? 0 : room;
+    for (int i = 0; i < keep; ++i) answer[i] = puzzle[i];  // in place when answer is puzzle
+    copy_text(answer + keep, answer_extension, size - keep);
+}
+
+void slot_file_name(char* slot, const char* answer, char digit, int size) {
+    copy_text(slot, answer, size);
+    std::size_t length = std::strlen(slot);
+    if (length > 0) slot[length - 1] = digit;
+}
+
 int write_answer(const char* name) {
     dos_file* file = dos_open(name, "w");
     if (file == nullptr) {

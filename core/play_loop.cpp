@@ -34,21 +34,13 @@ std::uint16_t read_key_at_cursor(int column, int row) {
     return key;
 }
 
-// The slot file of slot digit: the answer name with its last character replaced.
-static void slot_file_name(char* name, const char* answer_name, char digit) {
-    copy_text(name, answer_name, name_size);
-    std::size_t length = std::strlen(name);
-    if (length > 0) name[length - 1] = digit;
-}
-
 int list_slots(char* slots) {
     char answer_name[name_size];
-    copy_text(answer_name, puzzle_path, name_size);
-    replace_extension(answer_name, answer_extension, name_size);
+    answer_file_name(answer_name, puzzle_path, name_size);
     int existing = 0;
     for (int digit = 0; digit < 10; ++digit) {
         char name[name_size];
-        slot_file_name(name, answer_name, static_cast<char>('0' + digit));
+        slot_file_name(name, answer_name, static_cast<char>('0' + digit), name_size);
         bool found = file_exists(name) != 0;
         slots[digit] = found ? static_cast<char>('0' + digit) : ' ';
         if (found) ++existing;
@@ -129,7 +121,7 @@ static bool ask_for_slot(const char* label, const char* slots, char* name) {
         clear_prompt();
         return false;
     }
-    slot_file_name(name, answer_path, line_buffer[0]);
+    slot_file_name(name, answer_path, line_buffer[0], name_size);
     return true;
 }
 
@@ -198,8 +190,7 @@ static void load_question() {
     }
     if (failed == 0) {
         copy_text(puzzle_path, name, name_size);
-        copy_text(answer_path, puzzle_path, name_size);
-        replace_extension(answer_path, answer_extension, name_size);
+        answer_file_name(answer_path, puzzle_path, name_size);
     } else {
         // Back to the previous directory and puzzle, with its saved answer.
         int drives = 0;
@@ -223,8 +214,7 @@ static void edit_question() {
         edit_puzzle();
     } catch (const shutdown_request&) {
         copy_text(puzzle_path, played_path, name_size);
-        copy_text(answer_path, played_path, name_size);
-        replace_extension(answer_path, answer_extension, name_size);
+        answer_file_name(answer_path, played_path, name_size);
         copy_text(data_dir, played_dir, dir_size);
         throw;
     }

@@ -52,7 +52,6 @@ static void evaluate_command_line(int argc, char** argv) {
     argument_buffer[0] = '\0';
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (argument[0] == '-' && argument[1] == '-') continue;  // host options
         // Longer arguments are cut to what the buffer holds.
         copy_text(argument_buffer, argument, name_size);
         if (argument_buffer[0] == '-' || argument_buffer[0] == '/') {
@@ -87,12 +86,17 @@ static char drive_letter_of(const char* path) {
 
 // To the configured puzzle directory. One without a drive letter is a path on the current drive,
 // as for every later change to it; it is then kept in full, so that each later change lands in
-// the same directory, wherever the browser has been meanwhile.
+// the same directory, wherever the browser has been meanwhile. The settings get back the text
+// as it was given.
 static void go_to_data_dir() {
     char letter = drive_letter_of(data_dir);
     bool has_drive = letter >= 'A' && letter <= 'Z' && data_dir[1] == ':';
     if (!has_drive) {
-        if (dos_change_dir(data_dir) == 0) read_start_directory_into(data_dir);
+        char given[dir_size];
+        copy_text(given, data_dir, dir_size);
+        if (dos_change_dir(data_dir) != 0) return;
+        read_start_directory_into(data_dir);
+        keep_data_path_text(given, data_dir);
         return;
     }
     if (drive_ready(letter)) {
@@ -115,7 +119,7 @@ static void load_first_puzzle() {
 
 static void shut_down() {
     dos_change_dir(data_dir);
-    replace_extension(answer_path, answer_extension, name_size);
+    answer_file_name(answer_path, answer_path, name_size);
     // The session can end while a failed save's message box waits for its key; the rest of
     // the shutdown goes on regardless.
     try {
@@ -144,8 +148,7 @@ int run_tavik(int argc, char** argv) {
     // while the game waits for a key; the game then ends exactly as on Q.
     try {
         load_first_puzzle();
-        copy_text(answer_path, puzzle_path, name_size);
-        replace_extension(answer_path, answer_extension, name_size);
+        answer_file_name(answer_path, puzzle_path, name_size);
         puzzle_count = static_cast<std::int16_t>(build_puzzle_list(1));
         play_loop();
     } catch (const shutdown_request&) {

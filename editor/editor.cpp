@@ -343,8 +343,7 @@ void give_up_edits() {
         go_to_path(directory, &drives);
         copy_text(data_dir, directory, dir_size);
     }
-    copy_text(answer_path, puzzle_path, name_size);
-    replace_extension(answer_path, answer_extension, name_size);
+    answer_file_name(answer_path, puzzle_path, name_size);
     load_puzzle(puzzle_path);
 }
 
@@ -365,8 +364,7 @@ void save_edited_puzzle() {
             return;
         }
     }
-    copy_text(answer_path, puzzle_path, name_size);
-    replace_extension(answer_path, answer_extension, name_size);
+    answer_file_name(answer_path, puzzle_path, name_size);
     load_puzzle(puzzle_path);
 }
 

@@ -144,9 +144,11 @@ std::optional<start_folder_choice> choose_start_folder(const std::string& folder
         if (!folder || !settle(&chosen, *folder, what, error)) return std::nullopt;
     }
     for (const std::string& argument : arguments) {
-        // A "/" at the start is a switch ("/H"); one further on makes a host path.
+        // A "/" at the start is a switch ("/H"); one further on makes a host path. The game's
+        // switches that begin with "--" go to it unchanged.
         struct stat info;
-        if (argument.find('/', 1) == std::string::npos || stat(argument.c_str(), &info) != 0) {
+        if (argument.rfind("--", 0) == 0 || argument.find('/', 1) == std::string::npos ||
+            stat(argument.c_str(), &info) != 0) {
             choice.game_arguments.push_back(argument);
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dos_fs {
@@ -64,9 +65,17 @@ struct directory_listing {
     const listing_entry* find_dos(std::string_view dos_name) const;
     const listing_entry* find_host(std::string_view host_name) const;
 };
+// The aliases a directory's names had when it was last listed, by host name.
+using alias_memory = std::unordered_map<std::string, std::array<char, 13>>;
 // Gives every entry of a listing its DOS name (entries keep the host names and kinds they were
-// read with), dropping those that cannot be shown, and fills the table by DOS name.
-void assign_dos_names(directory_listing* listing);
+// read with), dropping those that cannot be shown, and fills the table by DOS name. A name keeps
+// the alias earlier gives it; where two names want one alias, the older file keeps it (by the
+// birth times of host_directory's files, when the file system keeps them), else the first in
+// byte order.
+void assign_dos_names(directory_listing* listing, const std::string& host_directory = {},
+                      const alias_memory* earlier = nullptr);
+// The alias a host name gets when no other name wants it.
+std::string first_alias(std::string_view host_name);
 
 // The host directory's entries (without "." and ".."), with their DOS names; entries that
 // cannot be shown are left out. Null when the directory cannot be read. A listing is read

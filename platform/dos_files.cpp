@@ -391,17 +391,12 @@ int dos_lock_current_dir() {
     std::string directory = host_path(drives[current_drive], drives[current_drive].host_dirs);
     int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return 1;
-    constexpr int pause_milliseconds = 5;
-    constexpr int longest_wait_milliseconds = 2000;
-    for (int waited = 0; flock(descriptor, LOCK_EX | LOCK_NB) != 0;) {
+    // The holder lets go when it is done or ends; a signal meanwhile only notes the session's
+    // end, which comes at the next key.
+    while (flock(descriptor, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= longest_wait_milliseconds) {
-            close(descriptor);
-            return 1;
-        }
-        timespec pause{0, pause_milliseconds * 1'000'000L};
-        nanosleep(&pause, nullptr);
-        waited += pause_milliseconds;
+        close(descriptor);
+        return 1;
     }
     directory_lock = descriptor;
     return 0;

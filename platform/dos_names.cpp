@@ -1,6 +1,7 @@
 // DOS 8.3 names over host names: validity, the name DOS reads from a typed component, and the
 // listing of a host directory with short aliases for names DOS could not hold.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -104,7 +105,8 @@ namespace {
 // Aliases: up to four letters of the name, "~", three letters or digits from a hash of the
 // whole host name, and the extension cut to three. An alias so depends on its own name only, and
 // stays with it whatever other names come and go; only two names whose hashes meet are told
-// apart by a further hash, the one first in byte order keeping the first.
+// apart by a further hash, the older file keeping the first. Once a name has an alias it keeps
+// it for as long as the game sees the name, even when a newer name would be first.
 constexpr std::size_t alias_prefix_length = 4;
 constexpr int alias_hash_digits = 3;
 
@@ -133,12 +135,54 @@ void make_alias(const alias_parts& parts, std::string_view host, unsigned round,
     std::memcpy(alias, text.c_str(), text.size() + 1);  // at most 12 characters
 }
 
-// Which of two host names keeps a DOS name both want: the name exactly as DOS shows it, else
-// the first in byte order.
-bool keeps_name(std::string_view challenger, std::string_view holder, std::string_view dos) {
-    if (holder == dos) return false;
-    if (challenger == dos) return true;
-    return challenger < holder;
+// Which of a listing's names came first, for two that want one DOS name: the older file (by its
+// birth time, fetched only here), then the first in byte order. Files whose time is unknown come
+// after those whose time is known, so that the order is the same whichever two are compared.
+class name_ages {
+  public:
+    name_ages(const directory_listing* listing, const std::string& directory)
+        : listing_(listing), directory_(directory), ages_(listing->entries.size(), unfetched) {}
+
+    bool before(std::uint32_t a, std::uint32_t b) {
+        long long age_a = age(a);
+        long long age_b = age(b);
+        if (age_a != age_b) return age_b == unknown || (age_a != unknown && age_a < age_b);
+        return host(a) < host(b);
+    }
+
+  private:
+    static constexpr long long unfetched = -2;
+    static constexpr long long unknown = -1;
+
+    std::string_view host(std::uint32_t index) const {
+        return listing_->host(listing_->entries[index]);
+    }
+    long long age(std::uint32_t index) {
+        long long& known = ages_[index];
+        if (known != unfetched) return known;
+        known = unknown;
+        struct statx info {};
+        std::string path = join_host(directory_, std::string(host(index)));
+        if (!directory_.empty() &&
+            statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info) == 0 &&
+            (info.stx_mask & STATX_BTIME) != 0)
+            known = static_cast<long long>(info.stx_btime.tv_sec) * 1'000'000'000 +
+                    info.stx_btime.tv_nsec;
+        return known;
+    }
+
+    const directory_listing* listing_;
+    const std::string& directory_;
+    std::vector<long long> ages_;
+};
+
+// Which of two entries keeps a DOS name both want: the name exactly as DOS shows it, else the
+// one that came first.
+bool keeps_name(const directory_listing& listing, name_ages& ages, std::uint32_t challenger,
+                std::uint32_t holder, std::string_view dos) {
+    if (listing.host(listing.entries[holder]) == dos) return false;
+    if (listing.host(listing.entries[challenger]) == dos) return true;
+    return ages.before(challenger, holder);
 }
 
 void upper_into(std::string_view name, char* dos) {
@@ -222,18 +266,28 @@ bool read_listing(const std::string& host_directory, directory_listing* listing,
         entries.push_back(shown);
     }
     closedir(directory);
-    assign_dos_names(listing);
     return true;
 }
 
 }  // namespace
 
 // Valid 8.3 names claim their upper-case form first, so an alias never takes a name that a real
-// file shows; then every alias from the first hash goes to a name no other wants it for; then
-// the true collisions, in byte order of their host names, try further hashes.
-void assign_dos_names(directory_listing* listing) {
+// file shows; then the names listed before keep their aliases; then every alias from the first
+// hash goes to a name no other wants it for; then the true collisions, oldest first, try further
+// hashes.
+std::string first_alias(std::string_view host_name) {
+    alias_parts parts;
+    if (!make_alias_parts(host_name, &parts)) return {};
+    char alias[13];
+    make_alias(parts, host_name, 0, alias);
+    return alias;
+}
+
+void assign_dos_names(directory_listing* listing, const std::string& host_directory,
+                      const alias_memory* earlier) {
     std::vector<listing_entry>& entries = listing->entries;
     name_table table(listing);
+    name_ages ages(listing, host_directory);
     std::vector<std::uint32_t> needing_alias;
     // The table is far larger than the caches: where each name goes is worked out a few names
     // ahead, and fetched meanwhile.
@@ -251,11 +305,10 @@ void assign_dos_names(directory_listing* listing) {
             needing_alias.push_back(index);
             continue;
         }
-        std::string_view host = listing->host(entry);
         std::uint32_t& holder = table.place(entry.dos, hash);
         if (holder == 0) {
             holder = index + 1;
-        } else if (keeps_name(host, listing->host(entries[holder - 1]), entry.dos)) {
+        } else if (keeps_name(*listing, ages, index, holder - 1, entry.dos)) {
             entries[holder - 1].dos[0] = '\0';
             needing_alias.push_back(holder - 1);
             holder = index + 1;
@@ -266,8 +319,22 @@ void assign_dos_names(directory_listing* listing) {
     }
 
     std::vector<bool> holds_alias(entries.size(), false);
+    // Aliases had before are kept, unless a file now shows that name itself.
+    std::vector<bool> kept_alias(entries.size(), false);
+    if (earlier != nullptr && !earlier->empty()) {
+        for (std::uint32_t index : needing_alias) {
+            auto had = earlier->find(std::string(listing->host(entries[index])));
+            if (had == earlier->end()) continue;
+            std::uint32_t& holder = table.place(had->second.data());
+            if (holder != 0) continue;
+            holder = index + 1;
+            std::memcpy(entries[index].dos, had->second.data(), sizeof entries[index].dos);
+            kept_alias[index] = true;
+        }
+    }
     std::vector<std::uint32_t> collided;
     for (std::uint32_t index : needing_alias) {
+        if (kept_alias[index]) continue;
         listing_entry& entry = entries[index];
         std::string_view host = listing->host(entry);
         alias_parts parts;
@@ -278,7 +345,7 @@ void assign_dos_names(directory_listing* listing) {
             holder = index + 1;
             holds_alias[index] = true;
         } else if (holds_alias[holder - 1] &&
-                   keeps_name(host, listing->host(entries[holder - 1]), entry.dos)) {
+                   keeps_name(*listing, ages, index, holder - 1, entry.dos)) {
             collided.push_back(holder - 1);
             entries[holder - 1].dos[0] = '\0';
             holds_alias[holder - 1] = false;
@@ -289,9 +356,8 @@ void assign_dos_names(directory_listing* listing) {
             collided.push_back(index);
         }
     }
-    std::sort(collided.begin(), collided.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return listing->host(entries[a]) < listing->host(entries[b]);
-    });
+    std::sort(collided.begin(), collided.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ages.before(a, b); });
     for (std::uint32_t index : collided) {
         listing_entry& entry = entries[index];
         std::string_view host = listing->host(entry);
@@ -366,6 +432,26 @@ constexpr int kept_listings = 4;
 std::array<kept_listing, kept_listings> kept;
 int next_kept = 0;
 
+// The aliases of each directory listed, by host directory, so that a name keeps its alias
+// while the game runs, whatever came and went.
+std::unordered_map<std::string, alias_memory> remembered_aliases;
+
+void name_entries(const std::string& host_directory, directory_listing* listing) {
+    alias_memory& memory = remembered_aliases[host_directory];
+    assign_dos_names(listing, host_directory, &memory);
+    memory.clear();
+    char dos[13];
+    for (const listing_entry& entry : listing->entries) {
+        std::string_view host = listing->host(entry);
+        if (valid_short_name(host)) {
+            upper_into(host, dos);
+            if (std::strcmp(dos, entry.dos) == 0) continue;
+        }
+        std::array<char, 13>& alias = memory[std::string(host)];
+        std::memcpy(alias.data(), entry.dos, alias.size());
+    }
+}
+
 bool is_settled(const struct stat& info, long long read_at) {
     long long latest = std::max(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim));
     // A file system that stamps whole seconds only (FAT keeps two) may give a later change
@@ -415,6 +501,7 @@ const directory_listing* list_directory(const std::string& host_directory, bool 
     }
     slot->in_use = false;
     if (!read_listing(host_directory, &slot->listing, &info)) return nullptr;
+    name_entries(host_directory, &slot->listing);
     slot->in_use = true;
     slot->key = {info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
     slot->read_at = now;
@@ -436,6 +523,7 @@ void directory_changed(const std::string& host_directory) {
 void forget_listings() {
     for (kept_listing& listing : kept) listing = kept_listing{};
     next_kept = 0;
+    remembered_aliases.clear();
 }
 
 long temporary_owner(std::string_view name) {

@@ -67,9 +67,9 @@ int dos_close(dos_file* file);        // 0, or -1 when the file could not be com
 int dos_failed_writes();
 
 // An advisory lock on the current directory, for a read-modify-write of a file in it that is
-// replaced by rename (so that the file itself cannot carry the lock): another game waits for it,
-// two seconds at most. 0 when the lock is held; 1 when the file system gives no lock or the
-// wait ran out, and nothing is held. Locks do not nest.
+// replaced by rename (so that the file itself cannot carry the lock): another game waits for it
+// as long as its holder lives. 0 when the lock is held; 1 when the file system gives no lock,
+// and nothing is held. Locks do not nest.
 int dos_lock_current_dir();
 void dos_unlock_current_dir();
 

@@ -123,8 +123,7 @@ void finish_puzzle(char* hint, const char* name) {
     clean_hint(hint, hint_limit);
     copy_text(hint_text, hint, hint_size);
     char answer_name[name_size];
-    copy_text(answer_name, name, name_size);
-    replace_extension(answer_name, answer_extension, name_size);
+    answer_file_name(answer_name, name, name_size);
     read_answer(answer_name);
 }
 

@@ -184,7 +184,6 @@ void write_answer_beside(const std::string& dos_name, const std::string& path) {
 
 std::string answer_name_for(const std::string& dos_name) {
     char name[name_size];
-    copy_text(name, dos_name.c_str(), name_size);
-    replace_extension(name, answer_extension, name_size);
+    answer_file_name(name, dos_name.c_str(), name_size);
     return name;
 }

@@ -56,6 +56,6 @@ void write_game_puzzle(const puzzle_data& puzzle, const std::string& path);
 // name, to the host path with write_output_file.
 void write_answer_beside(const std::string& dos_name, const std::string& path);
 
-// The answer file the game reads for the puzzle at path: its DOS name up to the first "."
-// followed by ".PZA", in the same directory. enter_directory_of must have been called for path.
+// The answer file the game reads for the puzzle at path, in the same directory (see
+// answer_file_name). enter_directory_of must have been called for path.
 std::string answer_name_for(const std::string& dos_name);

@@ -86,6 +86,11 @@ bool read_data_path_key(const char* line) {
     return true;
 }
 
+// The data_path text that start-up turned into a directory in full, and that directory; both
+// empty when the file named a drive.
+char given_data_path[dir_size];
+char resolved_data_path[dir_size];
+
 bool read_number_pair_key(const char* line) {
     const char* rest = after_key(line, "number=");
     int x = 0;
@@ -123,7 +128,13 @@ void read_config_line(const char* line) {
 
 }  // namespace
 
+void keep_data_path_text(const char* given, const char* resolved) {
+    copy_text(given_data_path, given, dir_size);
+    copy_text(resolved_data_path, resolved, dir_size);
+}
+
 void read_config(const char* name) {
+    keep_data_path_text("", "");
     dos_file* file = dos_open(name, "r");
     if (file == nullptr) return;
     char line[config_line_size];
@@ -143,7 +154,8 @@ void write_config(const char* name) {
     dos_printf(file, "version=%s\n", "1.33");
     dos_printf(file, "file=%s\n", puzzle_path);
     dos_printf(file, "help_mode=%d\n", help_mode);
-    dos_printf(file, "data_path=%s\n", data_dir);
+    bool as_given = given_data_path[0] != '\0' && std::strcmp(data_dir, resolved_data_path) == 0;
+    dos_printf(file, "data_path=%s\n", as_given ? given_data_path : data_dir);
     dos_printf(file, "number=%d,%d\n", number_side_x, number_side_y);
     dos_printf(file, "picture_width=%d\n", picture_width);
     dos_printf(file, "negative=%d\n", negative);

@@ -326,3 +326,47 @@ TEST_F(completion, dots_are_erased_on_screen) {
 }
 
 }  // namespace
+
+// The answer's name is cut at the extension of the name's last part, never at a dot of a
+// directory above it; a slot is the answer name with its last character a digit.
+TEST(answer_file_name, cuts_at_the_extension_of_the_last_path_component) {
+    struct name_case {
+        const char* puzzle;
+        const char* answer;
+    };
+    const name_case cases[] = {
+        {"PIC.PZQ", "PIC.PZA"},
+        {"PIC.TXT", "PIC.PZA"},
+        {"PIC", "PIC.PZA"},
+        {"SUB.DIR\\X.PZQ", "SUB.DIR\\X.PZA"},
+        {"SUB.DIR\\X", "SUB.DIR\\X.PZA"},
+        {"..\\X.PZQ", "..\\X.PZA"},
+        {"D:\\A.B\\C.D\\PIC.TXT", "D:\\A.B\\C.D\\PIC.PZA"},
+        {"SUB.DIR/X.PZQ", "SUB.DIR/X.PZA"},
+        // 0x5C as the second byte of a two-byte character is no separator.
+        {"A.\x95\x5C", "A.PZA"},
+        {"", ".PZA"},
+    };
+    for (const name_case& c : cases) {
+        SCOPED_TRACE(c.puzzle);
+        char answer[name_size];
+        answer_file_name(answer, c.puzzle, name_size);
+        EXPECT_STREQ(answer, c.answer);
+        char in_place[name_size];
+        copy_text(in_place, c.puzzle, name_size);
+        answer_file_name(in_place, in_place, name_size);
+        EXPECT_STREQ(in_place, c.answer);
+    }
+    char slot[name_size];
+    slot_file_name(slot, "SUB.DIR\\X.PZA", '7', name_size);
+    EXPECT_STREQ(slot, "SUB.DIR\\X.PZ7");
+
+    // A name too long for the buffer keeps the extension and loses its end.
+    const std::string long_name = std::string(90, 'N') + ".PZQ";
+    char answer[name_size];
+    answer_file_name(answer, long_name.c_str(), name_size);
+    EXPECT_EQ(std::string(answer), std::string(name_size - 5, 'N') + ".PZA");
+    char tiny[3];
+    answer_file_name(tiny, "PIC.PZQ", sizeof tiny);
+    EXPECT_STREQ(tiny, ".P");
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -215,8 +216,8 @@ TEST_F(dos_dirs, an_alias_stays_with_its_name_whatever_names_come_and_go) {
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
 }
 
-// Two names whose aliases meet: the first in byte order keeps it, the other gets another, and
-// each still leads to its own file.
+// Two names whose aliases meet: the one there first keeps it, the other gets another, and each
+// still leads to its own file.
 TEST_F(dos_dirs, a_true_collision_of_aliases_is_told_apart) {
     std::map<std::string, std::string> alone;  // alias -> the first name that had it alone
     std::string first, second;
@@ -240,6 +241,58 @@ TEST_F(dos_dirs, a_true_collision_of_aliases_is_told_apart) {
     std::string other = dos_name_of(machine.root + "/" + second);
     EXPECT_NE(other, shared);
     EXPECT_EQ(shape(other), shape(shared));
+}
+
+// Two host names whose first aliases meet (found once by a search over such names). The newer
+// one sorts first, and would take the alias if byte order decided.
+const std::string colliding_older = "old puzzle 701.pzq";
+const std::string colliding_newer = "old puzzle 598.pzq";
+
+bool file_system_keeps_birth_times(const std::string& path) {
+    struct statx info {};
+    return statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) == 0 &&
+           (info.stx_mask & STATX_BTIME) != 0;
+}
+
+TEST_F(dos_dirs, an_alias_never_passes_to_a_newer_name_whose_alias_meets_it) {
+    const std::string shared = dos_fs::first_alias(colliding_older);
+    ASSERT_EQ(shared, dos_fs::first_alias(colliding_newer));
+    ASSERT_EQ(shape(shared), "OLDP~???.PZQ");
+    ASSERT_LT(colliding_newer, colliding_older);
+
+    machine.write_file(colliding_older, "older");
+    EXPECT_EQ(dos_name_of(machine.root + "/" + colliding_older), shared);
+    // A later tick of the file clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    machine.write_file(colliding_newer, "newer");
+    EXPECT_EQ(dos_name_of(machine.root + "/" + colliding_older), shared);
+    const std::string other = dos_name_of(machine.root + "/" + colliding_newer);
+    EXPECT_NE(other, shared);
+    EXPECT_EQ(shape(other), shape(shared));
+    EXPECT_EQ(machine_host_path(shared.c_str()), machine.root + "/" + colliding_older);
+
+    // The next run knows nothing of this one: the files' ages decide.
+    if (file_system_keeps_birth_times(machine.root + "/" + colliding_older)) {
+        dos_fs::forget_listings();
+        EXPECT_EQ(dos_name_of(machine.root + "/" + colliding_older), shared);
+        EXPECT_EQ(dos_name_of(machine.root + "/" + colliding_newer), other);
+    }
+
+    // Without ages, a name keeps the alias it had when the directory was listed before.
+    dos_fs::directory_listing listing;
+    listing.names = colliding_older + colliding_newer;
+    listing.entries.push_back({0, static_cast<std::uint16_t>(colliding_older.size()), DT_REG, {}});
+    listing.entries.push_back({static_cast<std::uint32_t>(colliding_older.size()),
+                               static_cast<std::uint16_t>(colliding_newer.size()),
+                               DT_REG,
+                               {}});
+    dos_fs::assign_dos_names(&listing);
+    EXPECT_EQ(std::string(listing.entries[1].dos), shared);  // byte order
+    dos_fs::alias_memory earlier;
+    std::memcpy(earlier[colliding_older].data(), shared.c_str(), shared.size() + 1);
+    dos_fs::assign_dos_names(&listing, {}, &earlier);
+    EXPECT_EQ(std::string(listing.entries[0].dos), shared);
+    EXPECT_NE(std::string(listing.entries[1].dos), shared);
 }
 
 // Listings are kept until their directory changes: the game's own new files show at once, and

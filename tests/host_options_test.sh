@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The host command line: --help, --version, and each kind of bad input stopping the program
-# with one line on standard error, exit status 2 and nothing written.
+# The host command line: --help, --version, each kind of bad input to a host option stopping the
+# program with one line on standard error, exit status 2 and nothing written, and every other
+# argument that begins with "--" going to the game, which ignores it.
 set -u
 binary=$(realpath "$1")
 source_dir=$(realpath "$2")
@@ -47,8 +48,8 @@ done
 
 echo Esc >keys.txt
 mkdir empty-fonts
-expect_refusal --bogus --bogus
-expect_refusal --headlessly --headlessly --keys=keys.txt
+expect_refusal --scale= --scale=
+expect_refusal --keys= --headless --keys=
 expect_refusal /no/such/dir --headless --keys=keys.txt --drive=E:/no/such/dir
 expect_refusal --drive=5 --headless --keys=keys.txt --drive=5:/tmp
 expect_refusal missing.txt --headless --keys=missing.txt
@@ -94,6 +95,22 @@ runner=("${player[@]}" env -u XDG_DATA_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="
 expect_refusal "player's folder"
 [ -z "$(ls -A rohome)" ] || fail "wrote into the read-only home: $(ls -A rohome)"
 runner=()
+
+# Arguments that begin with "--" but are no host option are the game's: it ignores them as
+# switches, and the last one is still the name the browser offers when no puzzle loads. One
+# with a "/" is no host path, even where such a file exists.
+mkdir -p game-switches/--x
+touch game-switches/--x/y
+for switch in --x -- --headlessly --x/y; do
+    (cd game-switches && "$binary" --headless --keys=- -h "$switch" >/dev/null 2>../err.txt \
+        <<<"Enter text=$work/browser.txt Esc Esc")
+    status=$?
+    [ "$status" -eq 0 ] || fail "$switch: status $status: $(cat err.txt)"
+    grep -aqE "File to Open.$switch +." browser.txt ||
+        fail "$switch: the browser does not offer it: $(grep -a 'File to Open' browser.txt)"
+    grep -qx "help_mode=1"$'\r' game-switches/TAVIK.ENV || fail "$switch: -h before it was lost"
+    rm -f browser.txt game-switches/TAVIK.ENV
+done
 
 # A mapped drive and a script from standard input run to the end in order.
 mkdir puzzles

@@ -1,6 +1,8 @@
 #include "browser/puzzle_list.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,50 +155,94 @@ TEST_F(puzzle_list_test, record_lines_mark_only_exact_names) {
     rebuild();
     EXPECT_EQ(marked_names(), "PIC02.PZQ PIC05.TXT ");
 
-    // A rewrite changes only the puzzle's own lines: a new mark goes before the line of the
-    // first puzzle after it in the list, a removed one takes every line of that name; all other
-    // lines stay as they are, in order, with CR LF line ends.
+    // A rewrite writes the marked entries in list order: the lower-case line, the empty one,
+    // the one of a missing file and the one with a blank are gone, the name listed twice is
+    // written once.
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC03.PZQ", '*'), 0);
-    const std::string kept_lines =
-        "pic01.pzq\r\n\r\nPIC02.PZQ\r\nPIC02.PZQ\r\nGONE.PZQ\r\n PIC04.PZQ\r\n";
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), kept_lines + "PIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC02.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC02.PZQ", ' '), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"),
-              "pic01.pzq\r\n\r\nGONE.PZQ\r\n PIC04.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
     EXPECT_EQ(marked_names(), "PIC03.PZQ PIC05.TXT ");
-    // Marking a puzzle that is recorded already, or one the directory does not list, keeps
-    // the record as it is.
-    EXPECT_EQ(update_solved_record("TAVIK.FIN", "PIC05.TXT", '*'), 0);
+    // A name the directory does not list changes no mark; the record is written all the same.
+    machine.write_file("TAVIK.FIN", "GONE.PZQ\r\nPIC05.TXT\r\nPIC03.PZQ\r\n");
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "pic01.pzq", '*'), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "GONE.PZQ", ' '), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"),
-              "pic01.pzq\r\n\r\nGONE.PZQ\r\n PIC04.PZQ\r\nPIC03.PZQ\r\nPIC05.TXT\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "PIC03.PZQ\r\nPIC05.TXT\r\n");
+}
+
+// The record is written in the list's order, whichever order the list is sorted in.
+TEST_F(puzzle_list_test, a_rewrite_writes_the_marks_in_the_order_of_the_list) {
+    // Name, size and age each give another order; the text file comes last in every one.
+    machine.write_file("B.PZQ", std::string(10, 'x'));
+    machine.write_file("C.PZQ", std::string(30, 'x'));
+    machine.write_file("A.PZQ", std::string(20, 'x'));
+    machine.write_file("D.TXT", std::string(1, 'x'));
+    age_file("C.PZQ", 3);
+    age_file("B.PZQ", 2);
+    age_file("A.PZQ", 1);
+    age_file("D.TXT", 9);
+    struct order_case {
+        int sort;
+        const char* record;
+    };
+    const order_case cases[] = {
+        {1, "A.PZQ\r\nB.PZQ\r\nC.PZQ\r\nD.TXT\r\n"},
+        {2, "C.PZQ\r\nB.PZQ\r\nA.PZQ\r\nD.TXT\r\n"},
+        {3, "B.PZQ\r\nA.PZQ\r\nC.PZQ\r\nD.TXT\r\n"},
+    };
+    for (const order_case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        sort_order = static_cast<std::int16_t>(c.sort);
+        machine.write_file("TAVIK.FIN", "D.TXT\r\nC.PZQ\r\nA.PZQ\r\n");
+        rebuild();
+        EXPECT_EQ(update_solved_record("TAVIK.FIN", "B.PZQ", '*'), 0);
+        EXPECT_EQ(machine.read_file("TAVIK.FIN"), c.record);
+    }
+    // Unsorted, the list keeps the directory's order.
+    sort_order = 0;
+    machine.write_file("TAVIK.FIN", "D.TXT\r\nC.PZQ\r\nA.PZQ\r\n");
+    rebuild();
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "B.PZQ", '*'), 0);
+    std::string expected;
+    for (const std::string& name : listed_names()) expected += name + "\r\n";
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+    EXPECT_EQ(expected.substr(expected.size() - 7), "D.TXT\r\n");
 }
 
 TEST_F(puzzle_list_test, a_rewrite_keeps_the_marks_of_puzzles_the_list_does_not_hold) {
     // 250 puzzles, of which the list holds the first 200; one more puzzle is read-only, which
-    // the list leaves out by its attribute. All are recorded but P010, which gets solved.
+    // the list leaves out by its attribute. The record names them all but P010, which gets
+    // solved, the ones the list cannot hold in another order than the directory's, and some
+    // of them in lower case or twice.
     make_puzzles("", 250, "PZQ");
     machine.write_file("RO.PZQ", "x");
     ASSERT_EQ(chmod((machine.root + "/RO.PZQ").c_str(), 0444), 0);
-    std::string record;
-    for (int i = 0; i < 250; ++i) {
+    auto line_of = [](int i) {
         char line[16];
         std::snprintf(line, sizeof line, "P%03d.PZQ\r\n", i);
-        if (i != 10) record += line;
-    }
-    record += "RO.PZQ\r\n";
+        return std::string(line);
+    };
+    std::string unlisted_part = "RO.PZQ\r\n";
+    for (int i = 249; i >= 200; --i) unlisted_part += line_of(i);
+    std::string record = unlisted_part + "p249.pzq\r\nRO.PZQ\r\n" + line_of(230) + "P250.PZQ\r\n";
+    for (int i = 0; i < 200; ++i)
+        if (i != 10) record += line_of(i);
     machine.write_file("TAVIK.FIN", record);
     rebuild();
     ASSERT_EQ(puzzle_count, 200);
 
+    // The listed ones in list order, then the others in the record's order, each once.
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "P010.PZQ", '*'), 0);
-    std::string expected = record;
-    expected.insert(expected.find("P011.PZQ"), "P010.PZQ\r\n");
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+    std::string listed_part;
+    for (int i = 0; i < 200; ++i) listed_part += line_of(i);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), listed_part + unlisted_part);
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "P199.PZQ", ' '), 0);
-    expected.erase(expected.find("P199.PZQ"), 10);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+    listed_part.erase(listed_part.find("P199.PZQ"), 10);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), listed_part + unlisted_part);
+    // A puzzle the list does not hold keeps its line whatever mark it is given.
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "RO.PZQ", ' '), 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), listed_part + unlisted_part);
 }
 
 TEST_F(puzzle_list_test, a_rewrite_reads_the_record_again_and_keeps_marks_written_meanwhile) {
@@ -206,10 +253,10 @@ TEST_F(puzzle_list_test, a_rewrite_reads_the_record_again_and_keeps_marks_writte
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "C.PZQ", '*'), 0);
     EXPECT_EQ(machine.read_file("TAVIK.FIN"), "B.PZQ\r\nC.PZQ\r\n");
     EXPECT_EQ(marked_names(), "B.PZQ C.PZQ ");
-    // A puzzle recorded out of the list's order is recorded already: no second line.
-    machine.write_file("TAVIK.FIN", "C.PZQ\r\nA.PZQ\r\n");
+    // A mark another game removed meanwhile stays removed; one recorded twice is written once.
+    machine.write_file("TAVIK.FIN", "C.PZQ\r\nA.PZQ\r\nC.PZQ\r\n");
     EXPECT_EQ(update_solved_record("TAVIK.FIN", "A.PZQ", '*'), 0);
-    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "C.PZQ\r\nA.PZQ\r\n");
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "A.PZQ\r\nC.PZQ\r\n");
     EXPECT_EQ(marked_names(), "A.PZQ C.PZQ ");
 }
 
@@ -245,6 +292,37 @@ TEST_F(puzzle_list_test, two_games_writing_marks_at_once_keep_every_mark) {
         expected += line;
     }
     EXPECT_EQ(machine.read_file("TAVIK.FIN"), expected);
+}
+
+// Another game holds the directory's lock for longer than any fixed wait, and writes its mark
+// before it lets go: this one waits for it, and then keeps that mark.
+TEST_F(puzzle_list_test, a_rewrite_waits_for_the_lock_as_long_as_its_holder_lives) {
+    for (const char* name : {"A.PZQ", "B.PZQ", "C.PZQ"}) machine.write_file(name, "x");
+    rebuild();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    constexpr auto held = std::chrono::milliseconds(2500);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        int directory = open(machine.root.c_str(), O_RDONLY | O_DIRECTORY);
+        if (directory < 0 || flock(directory, LOCK_EX) != 0) _exit(1);
+        if (write(ready[1], "x", 1) != 1) _exit(1);
+        std::this_thread::sleep_for(held);
+        machine.write_file("TAVIK.FIN", "B.PZQ\r\n");
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(update_solved_record("TAVIK.FIN", "C.PZQ", '*'), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, held - std::chrono::milliseconds(100));
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(machine.read_file("TAVIK.FIN"), "B.PZQ\r\nC.PZQ\r\n");
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST_F(puzzle_list_test, record_lines_longer_than_a_name_are_read_in_pieces) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/puzzle_model.h"
@@ -274,9 +276,65 @@ TEST(aliases, a_saved_board_stays_with_its_puzzle_when_a_like_name_arrives) {
     EXPECT_EQ(machine.read_file(answer), cup_filled_corner);
 }
 
+// A puzzle under an alias, and then a newer file whose alias would be the same and whose name
+// sorts first: the settings' file= still opens the first puzzle, and its board stays its own.
+TEST(aliases, a_newer_name_whose_alias_meets_another_never_takes_it) {
+    const std::string older = "old puzzle 701.pzq";  // the two aliases meet: see dos_dirs_test
+    const std::string newer = "old puzzle 598.pzq";
+    ASSERT_EQ(dos_fs::first_alias(older), dos_fs::first_alias(newer));
+    test_machine machine;
+    machine.write_file(older, cup_puzzle);
+    const std::string alias = dos_fs::first_alias(older);
+    machine.push_keys({key_code("Space"), key_code("Q")});
+    run_game({alias});
+    const std::string answer = alias.substr(0, alias.find('.')) + ".PZA";
+    ASSERT_EQ(machine.read_file(answer), cup_filled_corner);
+    ASSERT_TRUE(config_has(machine, "file=" + alias));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    machine.write_file(newer, small_puzzle);
+    for (bool new_process : {false, true}) {
+        SCOPED_TRACE(new_process);
+        if (new_process) dos_fs::forget_listings();
+        machine.push_keys({key_code("Q")});
+        run_game({});
+        EXPECT_EQ(col_count, 5);
+        EXPECT_EQ(board_cells[0], cell_filled);
+        EXPECT_EQ(machine.read_file(answer), cup_filled_corner);
+        EXPECT_TRUE(config_has(machine, "file=" + alias));
+    }
+}
+
+// A puzzle named with a directory whose name has a dot, or with "..": the answer and the slot
+// go beside the puzzle, never over the answer of a puzzle named like the directory.
+TEST(answer_names, a_dot_in_a_directory_name_keeps_the_answer_beside_its_puzzle) {
+    test_machine machine;
+    const std::string other_answer = "000\r\n000\r\n000\r\n";
+    machine.write_file("SUB.DIR/X.PZQ", cup_puzzle);
+    machine.write_file("SUB.PZQ", small_puzzle);
+    machine.write_file("SUB.PZA", other_answer);
+    machine.push_keys({key_code("Space"), key_code("S")});
+    type_line(machine, "3");
+    machine.push_keys({key_code("Q")});
+    run_game({"SUB.DIR\\X.PZQ"});
+    EXPECT_EQ(machine.read_file("SUB.DIR/X.PZA"), cup_filled_corner);
+    EXPECT_EQ(machine.read_file("SUB.DIR/X.PZ3"), cup_filled_corner);
+    EXPECT_EQ(machine.read_file("SUB.PZA"), other_answer);
+    EXPECT_FALSE(machine.exists("SUB.PZ3"));
+
+    // Played from a directory below the puzzle's.
+    machine.write_file("TAVIK.ENV", "data_path=D:\\IN\r\n");
+    machine.write_file("IN/KEEP", "");
+    machine.write_file("CUP.PZQ", cup_puzzle);
+    machine.push_keys({key_code("Space"), key_code("Q")});
+    run_game({"..\\CUP.PZQ"});
+    EXPECT_EQ(machine.read_file("CUP.PZA"), cup_filled_corner);
+    EXPECT_FALSE(machine.exists("IN/.PZA"));
+}
+
 // A configured puzzle directory without a drive letter is a directory of the current drive:
-// the puzzle is loaded from it and its answer saved there, and the settings then name it in
-// full.
+// the puzzle is loaded from it and its answer saved there, and the settings get back the text
+// as it was given, until the player chooses a puzzle in another directory.
 TEST(data_path, without_a_drive_letter_is_used_alike_from_the_start) {
     for (const char* data_path : {"\\PUZ", "PUZ"}) {
         SCOPED_TRACE(data_path);
@@ -290,7 +348,17 @@ TEST(data_path, without_a_drive_letter_is_used_alike_from_the_start) {
         EXPECT_FALSE(any_screen_has(machine, 12, "file not found"));
         EXPECT_EQ(machine.read_file("PUZ/CUP.PZA"), cup_filled_corner);
         EXPECT_FALSE(machine.exists("CUP.PZA"));
-        EXPECT_TRUE(config_has(machine, "data_path=D:\\PUZ"));
+        EXPECT_TRUE(config_has(machine, std::string("data_path=") + data_path));
+
+        // Next time, from the directory box up to the root and its first file.
+        machine.write_file("HOUSE.PZQ", small_puzzle);
+        machine.push_keys({key_code("Space"), key_code("L"), key_code("S-Tab"), key_code("Enter"),
+                           key_code("S-Tab"), key_code("Enter"), key_code("Q")});
+        run_game({});
+        EXPECT_EQ(machine.read_file("PUZ/CUP.PZA"),
+                  std::string(cup_filled_corner).replace(0, 1, "0"));
+        EXPECT_TRUE(config_has(machine, "file=HOUSE.PZQ"));
+        EXPECT_TRUE(config_has(machine, "data_path=D:\\"));
     }
 }
 

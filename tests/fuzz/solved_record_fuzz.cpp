@@ -2,8 +2,8 @@
 // second the puzzle whose mark is set or removed and how, the third the list's order and whether
 // a read-only puzzle (which the list leaves out) is there; the rest is the record. Checked: the
 // marks agree with a plain model of the record's lines (text mode, pieces of at most 79
-// characters, exact names), and a rewrite keeps every other line in its order, holds the
-// puzzle's own line exactly when it is marked, and ends every line with CR LF.
+// characters, exact names), and a rewrite writes the marked puzzles in list order, then the
+// read-only puzzle's line when the old record had one, each line once and ended by CR LF.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,13 +47,6 @@ std::vector<std::string> record_lines(const std::string& bytes) {
 // A line as the list compares it with a name: up to a zero byte.
 std::string compared(const std::string& line) {
     return line.substr(0, line.find('\0'));
-}
-
-std::vector<std::string> without(const std::vector<std::string>& lines, const std::string& name) {
-    std::vector<std::string> kept;
-    for (const std::string& line : lines)
-        if (!line.empty() && (name.empty() || compared(line) != name)) kept.push_back(line);
-    return kept;
 }
 
 long count_of(const std::vector<std::string>& lines, const std::string& name) {
@@ -109,14 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string new_bytes = read_fuzz_file("TAVIK.FIN");
     std::vector<std::string> new_lines = record_lines(new_bytes);
 
-    const std::string own = listed ? target : std::string();
-    fuzz_check(without(new_lines, own) == without(old_lines, own),
-               "every other line is kept, in its order");
-    if (listed && mark == '*')
-        fuzz_check(count_of(new_lines, target) == std::max(1L, count_of(old_lines, target)),
-                   "a marked puzzle has its line");
-    if (listed && mark == ' ')
-        fuzz_check(count_of(new_lines, target) == 0, "an unmarked puzzle has no line");
+    std::string expected;
+    for (int i = 0; i < puzzle_count; ++i) {
+        bool marked = listed && target == puzzle_list[i].name
+                          ? mark == '*'
+                          : count_of(old_lines, puzzle_list[i].name) > 0;
+        if (marked) expected += std::string(puzzle_list[i].name) + "\r\n";
+    }
+    if ((data[2] & 0x10) != 0 && count_of(old_lines, "RO.PZQ") > 0) expected += "RO.PZQ\r\n";
+    fuzz_check(new_bytes == expected, "the marks in list order, then the unlisted puzzle's line");
     check_marks(new_lines);
     for (std::size_t i = 0; i < new_bytes.size(); ++i) {
         if (new_bytes[i] == '\r')
