@@ -11,8 +11,7 @@
 namespace {
 
 const char cup_block_form[] =
-    ";TAVIK.EXE Ver.1.33\r\nhint:a "
-    "cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
+    ";TAVIK.EXE Ver.1.33\r\nhint:a cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
 
 bool config_has(const test_machine& machine, const std::string& line) {
     return machine.read_file("TAVIK.ENV").find(line + "\r\n") != std::string::npos;
