@@ -1,0 +1,69 @@
+# The window module finds the machine's functions in the program, by their mangled names, which
+# carry the whole signature; the program exports those that window_imports.list names. A
+# function the module calls that the program does not export (one left out of the list, or one
+# whose declaration changed since the list was written) would only fail when a window run loads
+# the module: this check fails the build instead.
+#
+# cmake -DNM=nm -DMODULE=tavik-window.so -DPROGRAM=tavik [-DCXXFILT=c++filt] [-DSTAMP=file]
+#       -P check_window_imports.cmake
+
+cmake_minimum_required(VERSION 3.20)
+
+foreach(variable NM MODULE PROGRAM)
+    if(NOT ${variable})
+        message(FATAL_ERROR "check_window_imports: ${variable} is not set")
+    endif()
+endforeach()
+
+# The dynamic symbols of FILE of one kind (--undefined-only or --defined-only), one a line.
+function(dynamic_symbols file kind result)
+    execute_process(COMMAND ${NM} -D ${kind} ${file}
+        OUTPUT_VARIABLE listing ERROR_VARIABLE complaint RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "check_window_imports: ${NM} cannot read ${file}: ${complaint}")
+    endif()
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(${result} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# The module's C++ imports without a version: those of the libraries it is linked with (the C++
+# library's) all carry one, so these are the ones the program must provide.
+dynamic_symbols(${MODULE} --undefined-only module_lines)
+set(imports)
+foreach(line IN LISTS module_lines)
+    if(line MATCHES "^ +U (_Z[^ @]+)$")
+        list(APPEND imports ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+dynamic_symbols(${PROGRAM} --defined-only program_lines)
+set(exports)
+foreach(line IN LISTS program_lines)
+    if(line MATCHES "^[0-9a-f]+ [TtWwVv] ([^ @]+)$")
+        list(APPEND exports ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+set(missing)
+foreach(symbol IN LISTS imports)
+    if(NOT symbol IN_LIST exports)
+        set(readable ${symbol})
+        if(CXXFILT)
+            execute_process(COMMAND ${CXXFILT} ${symbol} OUTPUT_VARIABLE readable
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+        endif()
+        string(APPEND missing "\n    ${readable}")
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "${MODULE} calls functions that ${PROGRAM} does not export with that "
+        "signature (see frontends/sdl/window_imports.list):${missing}")
+endif()
+list(LENGTH imports count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "check_window_imports: ${MODULE} imports nothing from the program, "
+        "which cannot be right: is ${NM} GNU nm?")
+endif()
+if(STAMP)
+    file(TOUCH ${STAMP})
+endif()
