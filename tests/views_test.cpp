@@ -68,6 +68,8 @@ TEST_F(views_test, title_lines_and_bitmap_fill_the_top_two_rows) {
     for (int y = 0; y < 8; ++y)
         for (int x = 40; x < 120; ++x)
             ASSERT_EQ(pixel(x, y), expected[y][x - 40] == '#') << x << "," << y;
+    EXPECT_EQ(title_bitmap[0], 64);  // its width and height, as the bitmap format gives them
+    EXPECT_EQ(title_bitmap[1], 7);
 }
 
 TEST_F(views_test, help_text_is_shown_for_every_help_mode_but_zero) {
