@@ -32,6 +32,12 @@ cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
 
+echo "== the first start from a fresh checkout, as the README gives it"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash "$top/tests/ci/first_start_test.sh" "$top" "$top/build"
+
+echo "== the Debian packages, checked by lintian, unpacked and run"
+jobs=$jobs bash "$top/tests/ci/package_test.sh" "$top"
+
 echo "== benchmarks, a few runs each (figures only, no limits enforced)"
 bash "$top/bench/run.sh" --short "$top/build"
 
