@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -123,6 +127,65 @@ void keep_compose_table_in_cache() {
     directory += "/compose";
     std::filesystem::create_directories(directory, failed);
     if (!failed) setenv("XCOMPOSECACHE", directory.c_str(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Why no display server took the window, in words: SDL only says that a driver is "not
+// available". A server that is not there is told from one that refused by knocking on its
+// local socket.
+
+// Whether a local stream socket accepts a connection; ABSTRACT is Linux's abstract namespace,
+// where X servers listen as well as in /tmp/.X11-unix.
+bool socket_answers(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t start = abstract ? 1 : 0;
+    if (path.empty() || start + path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + start, path.data(), path.size());
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_fd < 0) return false;
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + path.size());
+    const bool answered =
+        connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(socket_fd);
+    return answered;
+}
+
+// Why the X server of DISPLAY ([host]:number[.screen]) cannot be there; empty when it may be. A
+// display without a host (or "unix") is on this machine.
+std::string x_server_absence(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    std::size_t digits = colon == std::string::npos ? 0 : colon + 1;
+    while (digits < display.size() && std::isdigit(static_cast<unsigned char>(display[digits])))
+        ++digits;
+    if (colon == std::string::npos || digits == colon + 1)
+        return "DISPLAY=" + display + " names no X display";
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return {};
+    const std::string path = "/tmp/.X11-unix/X" + display.substr(colon + 1, digits - colon - 1);
+    if (socket_answers(path, true) || socket_answers(path, false)) return {};
+    return "no X server at " + display;
+}
+
+std::string x_server_refusal(const std::string& display) {
+    const std::string host = display.substr(0, display.rfind(':'));
+    if (!host.empty() && host != "unix") return "cannot connect to the X server at " + display;
+    return "the X server at " + display + " refused the connection";
+}
+
+// Why the Wayland compositor of WAYLAND_DISPLAY (a socket's name in XDG_RUNTIME_DIR, or its
+// path) cannot be there; empty when it may be.
+std::string wayland_absence(const std::string& name) {
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        if (!runtime || runtime[0] != '/')
+            return "no Wayland compositor at " + name + " (XDG_RUNTIME_DIR is not set)";
+        path = std::string(runtime) + "/" + name;
+    }
+    if (socket_answers(path, false)) return {};
+    return "no Wayland compositor at " + name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,12 +323,31 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // Without a display SDL falls back to drivers that show nothing, so only the display
     // servers that are there are tried. (SDL_VIDEODRIVER still picks any driver, a console's
     // KMSDRM for one.)
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    // A display server whose socket does not answer is not tried (its library would complain
+    // on standard error); the reasons are the complaint when none is left.
+    const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    std::string x_display, wayland_display, absent;
+    if (!driver_chosen) {
+        auto add_reason = [&absent](const std::string& reason) {
+            if (!reason.empty()) absent += (absent.empty() ? "" : ", ") + reason;
+        };
+        if (const char* display = SDL_getenv("DISPLAY"); display && *display) {
+            const std::string reason = x_server_absence(display);
+            if (reason.empty()) x_display = display;
+            add_reason(reason);
+        }
+        if (const char* display = SDL_getenv("WAYLAND_DISPLAY"); display && *display) {
+            const std::string reason = wayland_absence(display);
+            if (reason.empty()) wayland_display = display;
+            add_reason(reason);
+        }
         std::string drivers;
-        if (SDL_getenv("DISPLAY")) drivers = "x11";  // SDL's own preference comes first
-        if (SDL_getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (!x_display.empty()) drivers = "x11";  // SDL's own preference comes first
+        if (!wayland_display.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
-            if (error) *error = "cannot open a window: no display (DISPLAY is not set)";
+            if (error)
+                *error = "cannot open a window: " +
+                         (absent.empty() ? "no display (DISPLAY is not set)" : absent);
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -283,7 +365,16 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // Not a single system call is cut short by a signal while the window is being set up, and
     // the threads that libraries start meanwhile never take the signals.
     end_signals_blocked during_start;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (driver_chosen) return fail("SDL_Init");
+        std::string why = absent;
+        if (!x_display.empty()) why += (why.empty() ? "" : ", ") + x_server_refusal(x_display);
+        if (!wayland_display.empty())
+            why += (why.empty() ? "" : ", ") +
+                   ("the Wayland compositor at " + wayland_display + " gave no window");
+        if (error) *error = "cannot open a window: " + why;
+        return false;
+    }
     // X11 shows a window surface through its own (shared memory) images; SDL would otherwise
     // draw it through a GPU renderer. Other drivers have no such path and keep theirs.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
