@@ -142,6 +142,9 @@ start_installed_window() {
 }
 folder=$work/data/tavik
 start_installed_window "$work/data"
+# Its icon is the installed desktop icon.
+window_icon_is "$window" "$prefix/share/icons/hicolor/64x64/apps/tavik.png" ||
+    fail "the window's icon is not the installed desktop icon"
 
 # Made and seeded: every bundled puzzle, and settings that open the smallest, HOUSE (5 x 5).
 # The folder is made once the window is there; the settings are its last file.

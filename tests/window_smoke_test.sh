@@ -169,6 +169,9 @@ close_tool=$(dirname "$tavik")/tavik_window_close
 [ -x "$close_tool" ] || fail "$close_tool is missing (it is built with the program)"
 start_window
 expect_window_shows 0 "$window_width" "$window_height" "before-close"
+# The window's icon is the build tree's desktop icon.
+window_icon_is "$window" "$(dirname "$tavik")/icons/64x64/apps/tavik.png" ||
+    fail "the window's icon is not the desktop icon"
 "$close_tool" "$window" || fail "could not send the window its close request"
 expect_orderly_end "closing the window" "$work/headless-first-screen"
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -186,6 +187,41 @@ std::string wayland_absence(const std::string& name) {
     }
     if (socket_answers(path, false)) return {};
     return "no Wayland compositor at " + name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's icon: the desktop icon, from <prefix>/share/icons beside <prefix>/games/tavik, or
+// from icons/ beside a program in the build tree. Without one the window keeps the default.
+constexpr int window_icon_size = 64;
+
+void set_window_icon(SDL_Window* window) {
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return;
+    const std::string size = std::to_string(window_icon_size);
+    const std::filesystem::path in_size =
+        std::filesystem::path(size + "x" + size) / "apps" / "tavik.png";
+    for (const std::filesystem::path& icon :
+         {program.parent_path().parent_path() / "share" / "icons" / "hicolor" / in_size,
+          program.parent_path() / "icons" / in_size}) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, icon.c_str())) continue;
+        image.format = PNG_FORMAT_RGBA;
+        if (image.width != window_icon_size || image.height != window_icon_size) {
+            png_image_free(&image);
+            continue;
+        }
+        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) continue;
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                pixels.data(), window_icon_size, window_icon_size, 32, 4 * window_icon_size,
+                SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,6 +434,7 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) return fail("SDL_CreateWindow");
+    set_window_icon(window_);
     windowed_width_ = width;
     windowed_height_ = height;
     SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height);
