@@ -25,6 +25,18 @@ tree=$work/tavik
 mkdir "$tree"
 git -C "$source_dir" ls-files -co --exclude-standard -z | (cd "$source_dir" && tar --null -T - -cf -) |
     tar -x -C "$tree"
+# The game and the tool need neither GoogleTest nor Google Benchmark nor the X11 headers, and the
+# tests do without the benchmarks: each configures with them hidden.
+for options in "-DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+        -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON" \
+    "-DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"; do
+    rm -rf "$work/configured"
+    # shellcheck disable=SC2086
+    cmake -S "$tree" -B "$work/configured" $options >"$work/configure.log" 2>&1 ||
+        fail "cannot configure with $options: $(tail -n 20 "$work/configure.log")"
+done
+rm -rf "$work/configured"
+
 (cd "$tree" && dpkg-buildpackage -us -uc -b -j"${jobs:-$(nproc)}") >"$work/build.log" 2>&1 ||
     fail "dpkg-buildpackage failed: $(tail -n 30 "$work/build.log")"
 changes=$(ls "$work"/tavik_*.changes)
