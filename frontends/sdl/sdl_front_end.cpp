@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -132,8 +133,9 @@ void keep_compose_table_in_cache() {
 
 // ---------------------------------------------------------------------------------------------
 // Why no display server took the window, in words: SDL only says that a driver is "not
-// available". A server that is not there is told from one that refused by knocking on its
-// local socket.
+// available". Whether a server is there at all is told by knocking on its local socket, but
+// only once SDL has failed: an X server resets itself when its last client leaves, so a knock
+// just before the real connection would make that one fail.
 
 // Whether a local stream socket accepts a connection; ABSTRACT is Linux's abstract namespace,
 // where X servers listen as well as in /tmp/.X11-unix.
@@ -153,40 +155,56 @@ bool socket_answers(const std::string& path, bool abstract) {
     return answered;
 }
 
-// Why the X server of DISPLAY ([host]:number[.screen]) cannot be there; empty when it may be. A
-// display without a host (or "unix") is on this machine.
-std::string x_server_absence(const std::string& display) {
+// DISPLAY is [host]:number[.screen]; one without a host (or "unix") is on this machine.
+struct x_display_parts {
+    std::string host, number;
+};
+
+std::optional<x_display_parts> split_x_display(const std::string& display) {
     const std::size_t colon = display.rfind(':');
-    std::size_t digits = colon == std::string::npos ? 0 : colon + 1;
+    if (colon == std::string::npos) return std::nullopt;
+    std::size_t digits = colon + 1;
     while (digits < display.size() && std::isdigit(static_cast<unsigned char>(display[digits])))
         ++digits;
-    if (colon == std::string::npos || digits == colon + 1)
-        return "DISPLAY=" + display + " names no X display";
-    const std::string host = display.substr(0, colon);
-    if (!host.empty() && host != "unix") return {};
-    const std::string path = "/tmp/.X11-unix/X" + display.substr(colon + 1, digits - colon - 1);
-    if (socket_answers(path, true) || socket_answers(path, false)) return {};
-    return "no X server at " + display;
+    if (digits == colon + 1) return std::nullopt;
+    return x_display_parts{display.substr(0, colon), display.substr(colon + 1, digits - colon - 1)};
 }
 
-std::string x_server_refusal(const std::string& display) {
-    const std::string host = display.substr(0, display.rfind(':'));
-    if (!host.empty() && host != "unix") return "cannot connect to the X server at " + display;
+std::string x_server_failure(const std::string& display) {
+    const std::optional<x_display_parts> parts = split_x_display(display);
+    if (!parts) return "DISPLAY=" + display + " names no X display";
+    if (!parts->host.empty() && parts->host != "unix")
+        return "cannot connect to the X server at " + display;
+    const std::string path = "/tmp/.X11-unix/X" + parts->number;
+    if (!socket_answers(path, true) && !socket_answers(path, false))
+        return "no X server at " + display;
     return "the X server at " + display + " refused the connection";
 }
 
-// Why the Wayland compositor of WAYLAND_DISPLAY (a socket's name in XDG_RUNTIME_DIR, or its
-// path) cannot be there; empty when it may be.
+// WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, or is its path. Where it cannot be, the
+// Wayland library would complain on standard error itself, so that driver is not tried.
+std::string wayland_socket(const std::string& name, std::string* absence) {
+    if (name[0] == '/') return name;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/" + name;
+    *absence = "no Wayland compositor at " + name + " (XDG_RUNTIME_DIR is not set)";
+    return {};
+}
+
 std::string wayland_absence(const std::string& name) {
-    std::string path = name;
-    if (name[0] != '/') {
-        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-        if (!runtime || runtime[0] != '/')
-            return "no Wayland compositor at " + name + " (XDG_RUNTIME_DIR is not set)";
-        path = std::string(runtime) + "/" + name;
-    }
-    if (socket_answers(path, false)) return {};
-    return "no Wayland compositor at " + name;
+    std::string absence;
+    const std::string path = wayland_socket(name, &absence);
+    struct stat info;
+    if (absence.empty() && (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)))
+        absence = "no Wayland compositor at " + name;
+    return absence;
+}
+
+std::string wayland_failure(const std::string& name) {
+    std::string absence;
+    if (!socket_answers(wayland_socket(name, &absence), false))
+        return "no Wayland compositor at " + name;
+    return "the Wayland compositor at " + name + " gave no window";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,31 +377,33 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // Without a display SDL falls back to drivers that show nothing, so only the display
     // servers that are there are tried. (SDL_VIDEODRIVER still picks any driver, a console's
     // KMSDRM for one.)
-    // A display server whose socket does not answer is not tried (its library would complain
-    // on standard error); the reasons are the complaint when none is left.
+    // A display that cannot be there is not tried; the reasons are the complaint when none is
+    // left.
     const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-    std::string x_display, wayland_display, absent;
+    std::string x_display, wayland_display, x_problem, wayland_problem;
+    auto problems = [&] {
+        if (x_problem.empty() || wayland_problem.empty()) return x_problem + wayland_problem;
+        return x_problem + ", " + wayland_problem;
+    };
     if (!driver_chosen) {
-        auto add_reason = [&absent](const std::string& reason) {
-            if (!reason.empty()) absent += (absent.empty() ? "" : ", ") + reason;
-        };
         if (const char* display = SDL_getenv("DISPLAY"); display && *display) {
-            const std::string reason = x_server_absence(display);
-            if (reason.empty()) x_display = display;
-            add_reason(reason);
+            if (split_x_display(display))
+                x_display = display;
+            else
+                x_problem = x_server_failure(display);
         }
         if (const char* display = SDL_getenv("WAYLAND_DISPLAY"); display && *display) {
-            const std::string reason = wayland_absence(display);
-            if (reason.empty()) wayland_display = display;
-            add_reason(reason);
+            wayland_problem = wayland_absence(display);
+            if (wayland_problem.empty()) wayland_display = display;
         }
         std::string drivers;
         if (!x_display.empty()) drivers = "x11";  // SDL's own preference comes first
         if (!wayland_display.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
+            const std::string why = problems();
             if (error)
                 *error = "cannot open a window: " +
-                         (absent.empty() ? "no display (DISPLAY is not set)" : absent);
+                         (why.empty() ? "no display (DISPLAY is not set)" : why);
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -403,12 +423,9 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     end_signals_blocked during_start;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (driver_chosen) return fail("SDL_Init");
-        std::string why = absent;
-        if (!x_display.empty()) why += (why.empty() ? "" : ", ") + x_server_refusal(x_display);
-        if (!wayland_display.empty())
-            why += (why.empty() ? "" : ", ") +
-                   ("the Wayland compositor at " + wayland_display + " gave no window");
-        if (error) *error = "cannot open a window: " + why;
+        if (!x_display.empty()) x_problem = x_server_failure(x_display);
+        if (!wayland_display.empty()) wayland_problem = wayland_failure(wayland_display);
+        if (error) *error = "cannot open a window: " + problems();
         return false;
     }
     // X11 shows a window surface through its own (shared memory) images; SDL would otherwise
