@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${TAVIK_JOBS:-$(nproc)}  # parallel jobs of the builds and tests
 bash "$top/tools/install-deps.sh"
 
 # The tests read and write only their own temporary directories: the player's home and data
