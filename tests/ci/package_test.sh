@@ -17,6 +17,10 @@ fail() {
 for tool in git dpkg-buildpackage dh lintian; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
+# The licence the packages and the metadata name.
+grep -q '^MIT License$' "$source_dir/LICENSE" &&
+    grep -q '^Copyright (c) 2026 The TAVIK developers$' "$source_dir/LICENSE" ||
+    fail "LICENSE is not the MIT licence of The TAVIK developers"
 work=$(mktemp -d /tmp/tavik-package.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -62,9 +66,12 @@ for file in usr/games/tavik usr/games/tavik-puzzle usr/lib/tavik/tavik-window.so
     usr/share/games/tavik/puzzles/HOUSE.PZQ usr/share/applications/tavik.desktop \
     usr/share/mime/packages/tavik.xml usr/share/metainfo/org.tavik.tavik.metainfo.xml \
     usr/share/icons/hicolor/48x48/apps/tavik.png usr/share/man/man6/tavik.6.gz \
-    usr/share/man/man6/tavik-puzzle.6.gz usr/share/doc/tavik/copyright; do
+    usr/share/man/man6/tavik-puzzle.6.gz usr/share/doc/tavik/copyright \
+    usr/share/doc/tavik-puzzle/copyright; do
     [ -e "$root/$file" ] || fail "the packages have no $file"
 done
+grep -q '^License: Expat' "$root/usr/share/doc/tavik/copyright" ||
+    fail "the copyright file names no licence"
 [ -z "$(find "$root" -name 'tavik-build-tree')" ] || fail "the build tree's marker is installed"
 grep -aqF "$tree" "$root/usr/games/tavik" && fail "the installed game holds the build's path"
 ldd "$root/usr/games/tavik" | grep -q 'libstdc++' || fail "the game links the C++ library in"
