@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "browser/puzzle_list.h"
@@ -221,12 +222,13 @@ std::string bundled_puzzle_folder() {
     fs::path installed = binary_directory / ".." / "share" / "games" / "tavik" / "puzzles";
     std::error_code failure;
     if (fs::is_directory(installed, failure)) return real_path(installed.string()).value_or("");
-#ifdef TAVIK_BUILD_DIR
-    // A binary that was built and not installed plays the source tree's puzzles.
-    if (real_path(TAVIK_BUILD_DIR) == binary_directory.string() &&
-        fs::is_directory(TAVIK_SOURCE_DIR "/puzzles", failure))
-        return TAVIK_SOURCE_DIR "/puzzles";
-#endif
+    // A binary that was built and not installed plays the source tree's puzzles, named by the
+    // marker the build writes beside it (an install never copies it).
+    std::ifstream marker(binary_directory / "tavik-build-tree");
+    std::string source_puzzles;
+    if (marker && std::getline(marker, source_puzzles) && !source_puzzles.empty() &&
+        source_puzzles[0] == '/' && fs::is_directory(source_puzzles, failure))
+        return real_path(source_puzzles).value_or("");
     return {};
 }
 

@@ -80,8 +80,10 @@ std::string dos_form(int drive, const std::vector<std::string>& dos_dirs) {
 
 // DOS keeps a current directory of at most 64 bytes after the drive.
 constexpr std::size_t longest_current_dir = 66;
-// The game keeps directories in 60-byte buffers.
-constexpr std::size_t longest_start_dir = 59;
+// The game keeps directories in 60-byte buffers, and its file browser shows the directory in
+// a field of 40 columns (from column 40 to the end of the line): a start directory is shown
+// whole there, or runs over the label below it.
+constexpr std::size_t longest_start_dir = 40;
 
 critical_error_handler_fn critical_handler = nullptr;
 

@@ -508,6 +508,37 @@ TEST_F(dos_dirs, a_start_directory_too_long_for_59_characters_gets_its_own_drive
     EXPECT_NE(dos_change_dir(".."), 0);  // it is a root
 }
 
+// The browser shows the start directory in its path field, 40 columns wide: one that fills it
+// stays on C:, one a character longer becomes the root of a drive of its own.
+TEST_F(dos_dirs, a_start_directory_wider_than_the_browsers_path_field_gets_its_own_drive) {
+    char* real = realpath(machine.root.c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string root = real;
+    std::free(real);
+    machine_reset();
+    ASSERT_TRUE(machine_start_in_folder(root));
+    const std::string root_dos = current_dir();
+    ASSERT_LT(root_dos.size() + 4, 40u);
+    for (std::size_t width : {40u, 41u}) {
+        // 8.3 names, each adding a backslash and up to 8 letters, to make the width exactly.
+        std::string relative = "W" + std::to_string(width), dos = root_dos + "\\" + relative;
+        for (char letter = 'A'; dos.size() < width; ++letter) {
+            std::size_t left = width - dos.size() - 1;
+            std::size_t length = std::min<std::size_t>(8, left == 9 ? 7 : left);
+            relative += "/" + std::string(length, letter);
+            dos += "\\" + std::string(length, letter);
+        }
+        ASSERT_EQ(dos.size(), width);
+        make_dir(relative);
+        machine_reset();
+        ASSERT_TRUE(machine_start_in_folder(root + "/" + relative));
+        const bool fits = width <= 40;
+        EXPECT_EQ(current_dir(), fits ? dos : "D:\\") << width;
+        EXPECT_EQ(dos_current_drive(), fits ? 3 : 4) << width;
+        EXPECT_EQ(machine_host_path("A.PZQ"), root + "/" + relative + "/A.PZQ") << width;
+    }
+}
+
 TEST_F(dos_dirs, a_large_directory_is_listed_quickly) {
     make_dir("BIG");
     for (int i = 0; i < 10000; ++i) {

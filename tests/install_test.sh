@@ -7,7 +7,8 @@
 # is closed, and writes nothing anywhere else.
 #
 # Usage: install_test.sh TAVIK_BINARY SOURCE_DIR
-# Needs groff, desktop-file-validate, appstreamcli, Xvfb, xdotool and ImageMagick.
+# Needs groff, desktop-file-validate, appstreamcli, update-mime-database, gio, Xvfb, xdotool and
+# ImageMagick.
 set -euo pipefail
 
 tavik=$(realpath "$1")
@@ -19,8 +20,8 @@ fail() {
     echo "install test: FAIL: $*" >&2
     exit 1
 }
-for tool in cmake groff desktop-file-validate appstreamcli Xvfb xdotool import convert compare \
-    identify; do
+for tool in cmake groff desktop-file-validate appstreamcli update-mime-database gio Xvfb xdotool \
+    import convert compare identify; do
     command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
@@ -50,6 +51,7 @@ fi
     echo share/man/man6/tavik-puzzle.6
     echo share/applications/tavik.desktop
     echo share/metainfo/org.tavik.tavik.metainfo.xml
+    echo share/mime/packages/tavik.xml
     for size in "${icon_sizes[@]}"; do echo "share/icons/hicolor/${size}x$size/apps/tavik.png"; done
 } | sort >"$work/expected-files.txt"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$work/installed-files.txt"
@@ -79,8 +81,38 @@ done
 desktop-file-validate "$prefix/share/applications/tavik.desktop" >"$work/desktop.txt" 2>&1 ||
     fail "desktop-file-validate: $(cat "$work/desktop.txt")"
 [ ! -s "$work/desktop.txt" ] || fail "desktop-file-validate warns: $(cat "$work/desktop.txt")"
-appstreamcli validate --no-net "$prefix/share/metainfo/org.tavik.tavik.metainfo.xml" \
+appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/org.tavik.tavik.metainfo.xml" \
     >"$work/appstream.txt" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+grep -qE '^[IWEP]:' "$work/appstream.txt" && fail "appstreamcli remarks: $(cat "$work/appstream.txt")"
+for tag in project_license developer_name content_rating release; do
+    grep -q "<$tag" "$prefix/share/metainfo/org.tavik.tavik.metainfo.xml" ||
+        fail "the AppStream metadata has no $tag"
+done
+
+# The puzzle types: a block-form file by its name in any case, a grid-form file by its content
+# where the name does not say (a .txt name is plain text to the desktop first), and the desktop
+# entry opens both.
+mime=$work/mime
+mkdir -p "$mime/mime/packages" "$work/typed"
+cp "$prefix/share/mime/packages/tavik.xml" "$mime/mime/packages/"
+XDG_DATA_HOME=$mime update-mime-database "$mime/mime" >"$work/mime.txt" 2>&1 ||
+    fail "update-mime-database: $(cat "$work/mime.txt")"
+[ ! -s "$work/mime.txt" ] || fail "update-mime-database warns: $(cat "$work/mime.txt")"
+cp "$source_dir/puzzles/HOUSE.PZQ" "$work/typed/HOUSE.PZQ"
+cp "$source_dir/puzzles/HOUSE.PZQ" "$work/typed/house.pzq"
+cp "$source_dir/puzzles/HEART.TXT" "$work/typed/heart-grid"
+printf 'hint: not a puzzle\r\n[brackets]\r\nplain text\r\n' >"$work/typed/notes"
+content_type() {
+    XDG_DATA_HOME=$mime XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+        sed -n 's/^ *standard::content-type: //p'
+}
+for case in HOUSE.PZQ=application/x-tavik-puzzle house.pzq=application/x-tavik-puzzle \
+    heart-grid=application/x-tavik-grid-puzzle notes=text/plain; do
+    type=$(content_type "$work/typed/${case%%=*}")
+    [ "$type" = "${case#*=}" ] || fail "${case%%=*} is of type '$type', not ${case#*=}"
+done
+grep -qx 'MimeType=application/x-tavik-puzzle;application/x-tavik-grid-puzzle;' \
+    "$prefix/share/applications/tavik.desktop" || fail "the desktop entry opens no puzzle type"
 
 # Icons: square PNGs of their size, with lit and dark pixels both.
 for size in "${icon_sizes[@]}"; do
@@ -110,6 +142,9 @@ start_installed_window() {
 }
 folder=$work/data/tavik
 start_installed_window "$work/data"
+# Its icon is the installed desktop icon.
+window_icon_is "$window" "$prefix/share/icons/hicolor/64x64/apps/tavik.png" ||
+    fail "the window's icon is not the installed desktop icon"
 
 # Made and seeded: every bundled puzzle, and settings that open the smallest, HOUSE (5 x 5).
 # The folder is made once the window is there; the settings are its last file.

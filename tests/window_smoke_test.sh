@@ -76,6 +76,29 @@ grep -q "cannot open a window" "$work/no-display.err" ||
 [ "$(wc -l <"$work/no-display.err")" -eq 1 ] ||
     fail "without a display the message is not one line: $(cat "$work/no-display.err")"
 
+# --- A display that is named but cannot be used: why, in one line, and status 2 -------------------
+# expect_no_window WORDS ENVIRONMENT...: a window run with that environment says exactly WORDS.
+expect_no_window() {
+    local words=$1 status=0
+    shift
+    (cd "$work" && env "$@" "$tavik" 2>"$work/no-window.err") || status=$?
+    [ "$status" -eq 2 ] || fail "with $* the exit status is $status, not 2"
+    [ "$(cat "$work/no-window.err")" = "tavik: $words" ] ||
+        fail "with $* the message is: $(cat "$work/no-window.err")"
+}
+unused=
+for ((n = 400; n < 500; n++)); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { unused=$n; break; }
+done
+[ -n "$unused" ] || fail "no free display number from 400"
+mkdir -p "$work/runtime"
+expect_no_window "cannot open a window: no X server at :$unused" \
+    -u WAYLAND_DISPLAY DISPLAY=":$unused"
+expect_no_window "cannot open a window: no Wayland compositor at wayland-tavik" \
+    -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=wayland-tavik
+expect_no_window "cannot open a window: no X server at :$unused.0, no Wayland compositor at wayland-tavik" \
+    DISPLAY=":$unused.0" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=wayland-tavik
+
 # --- The window ---------------------------------------------------------------------------------
 start_xvfb
 
@@ -146,6 +169,9 @@ close_tool=$(dirname "$tavik")/tavik_window_close
 [ -x "$close_tool" ] || fail "$close_tool is missing (it is built with the program)"
 start_window
 expect_window_shows 0 "$window_width" "$window_height" "before-close"
+# The window's icon is the build tree's desktop icon.
+window_icon_is "$window" "$(dirname "$tavik")/icons/64x64/apps/tavik.png" ||
+    fail "the window's icon is not the desktop icon"
 "$close_tool" "$window" || fail "could not send the window its close request"
 expect_orderly_end "closing the window" "$work/headless-first-screen"
 

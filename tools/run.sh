@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" --target tavik -j"$(nproc)"
+cmake --build "$top/build" --target tavik -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 case $PWD/ in
 "$top"/puzzles/*) cd "$top" ;;
 esac

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${TAVIK_JOBS:-$(nproc)}  # parallel jobs of the builds and tests
 bash "$top/tools/install-deps.sh"
 
 # The tests read and write only their own temporary directories: the player's home and data
@@ -31,6 +31,12 @@ echo "== build and test"
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON >/dev/null
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+
+echo "== the first start from a fresh checkout, as the README gives it"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash "$top/tests/ci/first_start_test.sh" "$top" "$top/build"
+
+echo "== the Debian packages, checked by lintian, unpacked and run"
+jobs=$jobs bash "$top/tests/ci/package_test.sh" "$top"
 
 echo "== benchmarks, a few runs each (figures only, no limits enforced)"
 bash "$top/bench/run.sh" --short "$top/build"

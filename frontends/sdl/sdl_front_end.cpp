@@ -4,13 +4,19 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -117,6 +123,117 @@ void keep_compose_table_in_cache() {
     directory += "/compose";
     std::filesystem::create_directories(directory, failed);
     if (!failed) setenv("XCOMPOSECACHE", directory.c_str(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Why no display server took the window, in words: SDL only says that a driver is "not
+// available". Whether a server is there at all is told by knocking on its local socket, but
+// only once SDL has failed: an X server resets itself when its last client leaves, so a knock
+// just before the real connection would make that one fail.
+
+// Whether a local stream socket accepts a connection; ABSTRACT is Linux's abstract namespace,
+// where X servers listen as well as in /tmp/.X11-unix.
+bool socket_answers(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t start = abstract ? 1 : 0;
+    if (path.empty() || start + path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + start, path.data(), path.size());
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_fd < 0) return false;
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + path.size());
+    const bool answered =
+        connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    close(socket_fd);
+    return answered;
+}
+
+// DISPLAY is [host]:number[.screen]; one without a host (or "unix") is on this machine.
+struct x_display_parts {
+    std::string host, number;
+};
+
+std::optional<x_display_parts> split_x_display(const std::string& display) {
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    std::size_t digits = colon + 1;
+    while (digits < display.size() && std::isdigit(static_cast<unsigned char>(display[digits])))
+        ++digits;
+    if (digits == colon + 1) return std::nullopt;
+    return x_display_parts{display.substr(0, colon), display.substr(colon + 1, digits - colon - 1)};
+}
+
+std::string x_server_failure(const std::string& display) {
+    const std::optional<x_display_parts> parts = split_x_display(display);
+    if (!parts) return "DISPLAY=" + display + " names no X display";
+    if (!parts->host.empty() && parts->host != "unix")
+        return "cannot connect to the X server at " + display;
+    const std::string path = "/tmp/.X11-unix/X" + parts->number;
+    if (!socket_answers(path, true) && !socket_answers(path, false))
+        return "no X server at " + display;
+    return "the X server at " + display + " refused the connection";
+}
+
+// WAYLAND_DISPLAY names a socket in XDG_RUNTIME_DIR, or is its path. Where it cannot be, the
+// Wayland library would complain on standard error itself, so that driver is not tried.
+std::string wayland_socket(const std::string& name, std::string* absence) {
+    if (name[0] == '/') return name;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') return std::string(runtime) + "/" + name;
+    *absence = "no Wayland compositor at " + name + " (XDG_RUNTIME_DIR is not set)";
+    return {};
+}
+
+std::string wayland_absence(const std::string& name) {
+    std::string absence;
+    const std::string path = wayland_socket(name, &absence);
+    struct stat info;
+    if (absence.empty() && (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)))
+        absence = "no Wayland compositor at " + name;
+    return absence;
+}
+
+std::string wayland_failure(const std::string& name) {
+    std::string absence;
+    if (!socket_answers(wayland_socket(name, &absence), false))
+        return "no Wayland compositor at " + name;
+    return "the Wayland compositor at " + name + " gave no window";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's icon: the desktop icon, from <prefix>/share/icons beside <prefix>/games/tavik, or
+// from icons/ beside a program in the build tree. Without one the window keeps the default.
+constexpr int window_icon_size = 64;
+
+void set_window_icon(SDL_Window* window) {
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return;
+    const std::string size = std::to_string(window_icon_size);
+    const std::filesystem::path in_size =
+        std::filesystem::path(size + "x" + size) / "apps" / "tavik.png";
+    for (const std::filesystem::path& icon :
+         {program.parent_path().parent_path() / "share" / "icons" / "hicolor" / in_size,
+          program.parent_path() / "icons" / in_size}) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, icon.c_str())) continue;
+        image.format = PNG_FORMAT_RGBA;
+        if (image.width != window_icon_size || image.height != window_icon_size) {
+            png_image_free(&image);
+            continue;
+        }
+        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) continue;
+        if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+                pixels.data(), window_icon_size, window_icon_size, 32, 4 * window_icon_size,
+                SDL_PIXELFORMAT_RGBA32)) {
+            SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,12 +369,33 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // Without a display SDL falls back to drivers that show nothing, so only the display
     // servers that are there are tried. (SDL_VIDEODRIVER still picks any driver, a console's
     // KMSDRM for one.)
-    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    // A display that cannot be there is not tried; the reasons are the complaint when none is
+    // left.
+    const bool driver_chosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    std::string x_display, wayland_display, x_problem, wayland_problem;
+    auto problems = [&] {
+        if (x_problem.empty() || wayland_problem.empty()) return x_problem + wayland_problem;
+        return x_problem + ", " + wayland_problem;
+    };
+    if (!driver_chosen) {
+        if (const char* display = SDL_getenv("DISPLAY"); display && *display) {
+            if (split_x_display(display))
+                x_display = display;
+            else
+                x_problem = x_server_failure(display);
+        }
+        if (const char* display = SDL_getenv("WAYLAND_DISPLAY"); display && *display) {
+            wayland_problem = wayland_absence(display);
+            if (wayland_problem.empty()) wayland_display = display;
+        }
         std::string drivers;
-        if (SDL_getenv("DISPLAY")) drivers = "x11";  // SDL's own preference comes first
-        if (SDL_getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (!x_display.empty()) drivers = "x11";  // SDL's own preference comes first
+        if (!wayland_display.empty()) drivers += drivers.empty() ? "wayland" : ",wayland";
         if (drivers.empty()) {
-            if (error) *error = "cannot open a window: no display (DISPLAY is not set)";
+            const std::string why = problems();
+            if (error)
+                *error = "cannot open a window: " +
+                         (why.empty() ? "no display (DISPLAY is not set)" : why);
             return false;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
@@ -275,7 +413,13 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     // Not a single system call is cut short by a signal while the window is being set up, and
     // the threads that libraries start meanwhile never take the signals.
     end_signals_blocked during_start;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL_Init");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (driver_chosen) return fail("SDL_Init");
+        if (!x_display.empty()) x_problem = x_server_failure(x_display);
+        if (!wayland_display.empty()) wayland_problem = wayland_failure(wayland_display);
+        if (error) *error = "cannot open a window: " + problems();
+        return false;
+    }
     // X11 shows a window surface through its own (shared memory) images; SDL would otherwise
     // draw it through a GPU renderer. Other drivers have no such path and keep theirs.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
@@ -299,6 +443,7 @@ bool sdl_front_end::open(int scale, bool fullscreen, std::string* error) {
     window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, flags);
     if (!window_) return fail("SDL_CreateWindow");
+    set_window_icon(window_);
     windowed_width_ = width;
     windowed_height_ = height;
     SDL_SetWindowMinimumSize(window_, screen_width / 2, screen_height);

@@ -102,3 +102,15 @@ expect_orderly_end() {
         fail "after $how the window run saved other files than the headless run:" \
             "$(cat "$work/files.diff")"
 }
+
+# True when the icon of window WINDOW (_NET_WM_ICON) is the picture of the PNG file ICON, pixel
+# for pixel. Needs xprop and ImageMagick.
+window_icon_is() {
+    local window=$1 icon=$2 shown expected
+    shown=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | sed 's/^[^=]*= //')
+    expected=$(identify -format '%w, %h' "$icon")
+    expected+=$(convert "$icon" -depth 8 rgba:- | od -An -v -tu1 | tr -s ' ' '\n' | grep . |
+        awk '{ b[NR % 4] = $1 }
+             NR % 4 == 0 { printf ", %.0f", b[0] * 16777216 + b[1] * 65536 + b[2] * 256 + b[3] }')
+    [ "$shown" = "$expected" ]
+}
