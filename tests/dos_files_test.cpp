@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,65 @@ TEST_F(dos_files, a_hard_linked_file_is_replaced_under_the_name_saved_to) {
     struct stat info;
     ASSERT_EQ(stat((machine.root + "/PIC.PZA").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Every file the game saves, as a symbolic link: a link whose target lies in the folder the game
+// plays in is saved through, to the target; any other link (out of the folder, or leading
+// nowhere) is taken for the name itself, and the saved file replaces it with the target
+// untouched.
+TEST_F(dos_files, a_save_writes_through_a_link_only_into_the_folder_played_in) {
+    namespace fs = std::filesystem;
+    const std::string play = machine.root + "/play";
+    const std::string outside = machine.root + "/outside.dat";
+    struct link_case {
+        const char* label;
+        const char* link_directory;  // below the play folder
+        std::string target;          // as the link holds it
+        std::string target_file;     // the file it names, below root; empty when none
+        bool written_through;
+    };
+    const link_case cases[] = {
+        {"beside", "", "KEEP.DAT", "play/KEEP.DAT", true},
+        {"in a subfolder", "", "SUB/KEEP.DAT", "play/SUB/KEEP.DAT", true},
+        {"from a subfolder up into the folder", "SUB", "../KEEP.DAT", "play/KEEP.DAT", true},
+        {"by an absolute path inside", "", play + "/KEEP.DAT", "play/KEEP.DAT", true},
+        {"up out of the folder", "", "../outside.dat", "outside.dat", false},
+        {"by an absolute path outside", "", outside, "outside.dat", false},
+        {"through a link inside to outside", "", "HOP.LNK", "outside.dat", false},
+        {"leading nowhere", "", "../missing.dat", "", false},
+    };
+    const char* saved_names[] = {"HOUSE.PZA", "HOUSE.PZ3", "TAVIK.ENV", "TAVIK.FIN"};
+    for (const char* name : saved_names) {
+        for (const link_case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", a link " + c.label);
+            fs::remove_all(play);
+            fs::create_directories(play + "/SUB");
+            machine.write_file("outside.dat", "theirs");
+            machine.write_file("play/KEEP.DAT", "kept");
+            machine.write_file("play/SUB/KEEP.DAT", "kept");
+            fs::create_symlink("../outside.dat", play + "/HOP.LNK");
+            std::string directory =
+                play + (*c.link_directory ? "/" + std::string(c.link_directory) : "");
+            std::string link_path = directory + "/" + name;
+            fs::create_symlink(c.target, link_path);
+            ASSERT_TRUE(machine_start_in_folder(fs::canonical(play).string()));
+
+            std::string dos_name =
+                *c.link_directory ? std::string(c.link_directory) + "\\" + name : std::string(name);
+            ASSERT_EQ(write_all(dos_name.c_str(), "w", "saved"), 0);
+
+            EXPECT_EQ(fs::is_symlink(link_path), c.written_through);
+            std::ifstream saved(link_path, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "saved");
+            if (!c.target_file.empty()) {
+                EXPECT_EQ(machine.read_file(c.target_file), c.written_through ? "saved" : "theirs");
+            }
+            EXPECT_EQ(machine.read_file("outside.dat"), "theirs");
+            EXPECT_FALSE(machine.exists("missing.dat"));
+            for (const auto& entry : fs::recursive_directory_iterator(machine.root))
+                EXPECT_NE(entry.path().filename().string().rfind(".tavik-", 0), 0u) << entry.path();
+        }
+    }
 }
 
 // Each step of a save that fails keeps the old file whole and leaves no temporary; the failure
