@@ -12,7 +12,6 @@
 // contents and the other names keep the old ones. Writing it in place would keep the link, but a
 // crash or a full disk in the middle would then leave neither the old contents nor the new.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +30,7 @@
 #include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/stale_files.h"
 
 struct dos_file {
     bool in_use = false;
@@ -262,19 +262,11 @@ void note_own_change(const std::string& directory) {
 
 // A temporary is stale when its writer is gone and nobody holds its lock.
 bool is_stale(const std::string& directory, const std::string& name) {
-    long owner = dos_fs::temporary_owner(name);
-    if (owner <= 0 || owner == getpid()) return false;
-    if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) return false;
-    std::string path = dos_fs::join_host(directory, name);
-    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return false;
-    struct stat info;
-    bool stale = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    // A writer in another process-id space may show as gone; its lock tells.
-    if (stale && flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) stale = false;
-    close(descriptor);
-    return stale;
+    return is_abandoned_file(dos_fs::join_host(directory, name), dos_fs::temporary_owner(name));
 }
+
+// The puzzle tool's scratch directories, beside the puzzles it works on.
+constexpr char puzzle_tool_scratch_prefix[] = ".tavik-puzzle-";
 
 void remove_stale_temporaries(const std::string& directory) {
     struct stat info;
@@ -289,7 +281,9 @@ void remove_stale_temporaries(const std::string& directory) {
     for (const std::string& name : listing->temporaries)
         if (is_stale(directory, name)) stale.push_back(name);
     for (const std::string& name : stale) unlink(dos_fs::join_host(directory, name).c_str());
-    if (!stale.empty()) {
+    bool removed = !stale.empty();
+    if (remove_abandoned_directories(directory, puzzle_tool_scratch_prefix) > 0) removed = true;
+    if (removed) {
         dos_fs::directory_changed(directory);
         if (stat(directory.c_str(), &info) != 0) return;
     }

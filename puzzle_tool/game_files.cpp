@@ -58,7 +58,9 @@ std::string upper_extension(const std::string& path) {
 class scratch_directory {
   public:
     explicit scratch_directory(const fs::path& beside) {
-        std::string pattern = (beside / ".tavik-puzzle-XXXXXX").string();
+        // Named with the process id, so that a game can tell the scratch of a killed tool.
+        std::string pattern =
+            (beside / (".tavik-puzzle-" + std::to_string(getpid()) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw tool_error("cannot write in " + beside.string() + ": " + std::strerror(errno));
         path = pattern;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -269,6 +270,41 @@ TEST_F(dos_files, the_next_save_removes_the_temporaries_of_killed_games_only) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(machine.read_file("LIVE.PZA"), "live");
     for (int descriptor : {started[0], started[1], finish[0], finish[1]}) close(descriptor);
+}
+
+// The puzzle tool works in scratch directories beside the puzzles; those of a killed tool are
+// removed by the next save there, with what they hold (a link in one is removed, never
+// followed). A live tool's, one touched lately, and other names stay.
+TEST_F(dos_files, the_next_save_removes_the_scratch_directories_of_killed_tools) {
+    namespace fs = std::filesystem;
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".tavik-puzzle-" + std::to_string(gone) + "-";
+    const std::string live = ".tavik-puzzle-" + std::to_string(getppid()) + "-";
+    machine.write_file("outside.dat", "theirs");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    struct scratch {
+        std::string name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {dead + "a1B2c3", true, true},          {".tavik-puzzle-Q1w2E3", true, true},
+        {dead + "fresh1", false, false},        {live + "a1B2c3", true, false},
+        {".tavik-puzzle-Q1w2E4", false, false}, {".tavik-puzzle-notes", true, false},
+    };
+    for (const scratch& c : cases) {
+        fs::create_directories(machine.root + "/" + c.name + "/inner");
+        machine.write_file(c.name + "/ANSWER.PZA", "half");
+        machine.write_file(c.name + "/inner/X", "x");
+        fs::create_symlink(machine.root + "/outside.dat", machine.root + "/" + c.name + "/LINK");
+        if (c.old) fs::last_write_time(machine.root + "/" + c.name, long_ago);
+    }
+    EXPECT_EQ(write_all("PIC.PZA", "w", "new"), 0);
+    for (const scratch& c : cases) EXPECT_EQ(machine.exists(c.name), !c.removed) << c.name;
+    EXPECT_EQ(machine.read_file("outside.dat"), "theirs");
+    EXPECT_EQ(machine.read_file("PIC.PZA"), "new");
 }
 
 // A saved file keeps its mode whatever the umask says, and its owner and group where the host
