@@ -403,6 +403,15 @@ void machine_fail_file_step(file_step step) {
     failing_step = step;
 }
 
+file_faults machine_armed_file_faults() {
+    return {write_budget, failing_step};
+}
+
+void machine_arm_file_faults(const file_faults& faults) {
+    machine_fail_writes_after(faults.bytes_until_full);
+    machine_fail_file_step(faults.failing_step);
+}
+
 int dos_failed_writes() {
     return failed_writes;
 }
