@@ -2,18 +2,35 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 
+int open_picture_file(const std::string& file, bool exclusive) {
+    // Not truncated at open: a FIFO must neither block the open nor be taken for a file.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exclusive ? O_EXCL : 0);
+    int descriptor = open(file.c_str(), flags, 0666);
+    if (descriptor < 0) return -1;
+    struct stat info;
+    bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || ftruncate(descriptor, 0) != 0 ||
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        int saved = regular ? errno : EINVAL;
+        close(descriptor);
+        errno = saved;
+        return -1;
+    }
+    return descriptor;
+}
+
 bool write_one_bit_png(const std::string& file, int width, int height,
                        std::span<const std::uint8_t> rows, bool exclusive) {
     const std::size_t row_bytes = (static_cast<std::size_t>(width) + 7) / 8;
     if (width <= 0 || height <= 0 || rows.size() < row_bytes * height) return false;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-    int descriptor = open(file.c_str(), flags, 0666);
+    int descriptor = open_picture_file(file, exclusive);
     if (descriptor < 0) return false;
     std::FILE* out = fdopen(descriptor, "wb");
     if (out == nullptr) {

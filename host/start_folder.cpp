@@ -1,5 +1,6 @@
 #include "host/start_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,11 @@
 #include "browser/puzzle_list.h"
 #include "core/puzzle_model.h"
 #include "kanji/kanji.h"
+#include "platform/fault_injection.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/stale_files.h"
 #include "puzzle_files/puzzle_reader.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +94,13 @@ bool holds_puzzles_or_settings(const std::string& directory) {
         std::string name = entry.path().filename().string();
         if (same_any_case(name, "TAVIK.ENV") || ends_with_any_case(name, ".PZQ")) return true;
     }
+    return false;
+}
+
+bool has_settings(const std::string& folder) {
+    std::error_code failure;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure))
+        if (same_any_case(entry.path().filename().string(), "TAVIK.ENV")) return true;
     return false;
 }
 
@@ -194,6 +204,9 @@ std::optional<start_folder_choice> choose_start_folder(const std::string& folder
         auto folder = usable_directory(player, "the player's folder " + player, error);
         if (!folder) return std::nullopt;
         choice.folder = *folder;
+        // Its settings are a seeding's last file, and every game's end writes them: a folder
+        // without them is one whose seeding was cut short.
+        choice.make_player_folder = !has_settings(*folder);
         return choice;
     }
     std::string reason;
@@ -261,41 +274,169 @@ std::string smallest_puzzle(const std::string& folder, std::vector<std::string> 
     return smallest;
 }
 
-bool make_player_folder(std::string* made, std::string* error) {
+namespace {
+
+// Where a seeding builds the player's folder, beside it, before renaming it into place.
+constexpr char seeding_prefix[] = ".tavik-seed-";
+
+struct bundled_file {
+    std::string name;  // the host name
+    std::string bytes;
+};
+
+bool read_whole(const std::string& path, std::string* bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) return false;
+    bytes->clear();
+    char block[65536];
+    std::size_t count;
+    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes->append(block, count);
+    bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
+// The bundled puzzle files, in name order; nothing with a complaint when one cannot be read.
+std::optional<std::vector<bundled_file>> read_bundled(const std::string& bundled,
+                                                      std::string* error) {
+    std::vector<bundled_file> files;
+    if (bundled.empty()) return files;
     std::error_code failure;
-    fs::create_directories(*made, failure);
-    std::optional<std::string> resolved = real_path(*made);
-    if (failure || !resolved) {
-        *error = "cannot make the player's folder " + *made + ": " + failure.message();
-        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(bundled, failure)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(failure) || !is_puzzle_file_name(name)) continue;
+        bundled_file file{name, {}};
+        if (!read_whole(entry.path().string(), &file.bytes)) {
+            *error = "cannot read the bundled puzzle " + entry.path().string();
+            return std::nullopt;
+        }
+        files.push_back(std::move(file));
     }
-    *made = *resolved;
-    const std::string& folder = *made;
-    std::vector<std::string> names;
-    std::string bundled = bundled_puzzle_folder();
-    if (!bundled.empty()) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(bundled, failure)) {
-            std::string name = entry.path().filename().string();
-            if (!entry.is_regular_file(failure) || !is_puzzle_file_name(name)) continue;
-            fs::copy_file(entry.path(), fs::path(folder) / name, fs::copy_options::skip_existing,
-                          failure);
-            if (failure) {
-                *error = "cannot copy " + name + " into " + folder + ": " + failure.message();
-                return false;
-            }
-            std::string dos_name = machine_dos_name(folder, name);
-            if (!dos_name.empty()) names.push_back(dos_name);
+    std::sort(files.begin(), files.end(),
+              [](const bundled_file& a, const bundled_file& b) { return a.name < b.name; });
+    return files;
+}
+
+// A file of the machine's current directory, written whole or not at all.
+bool write_game_file(const std::string& name, const std::string& bytes) {
+    dos_file* file = dos_open(name.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = dos_write(bytes.data(), bytes.size(), file) == static_cast<int>(bytes.size());
+    return dos_close(file) == 0 && written;
+}
+
+// A bundled file the folder still needs: one it lacks, or a copy cut short (empty, or the
+// bundled bytes' beginning), which an interrupted seeding left and no player makes. Anything
+// else under its name is the player's and stays.
+bool still_needed(const std::string& host_path, const std::string& bundled_bytes) {
+    struct stat info;
+    if (lstat(host_path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) >= bundled_bytes.size())
+        return false;
+    std::string bytes;
+    return read_whole(host_path, &bytes) && bundled_bytes.compare(0, bytes.size(), bytes) == 0;
+}
+
+// Seeds folder, where the machine has started: every bundled file it still needs, then the
+// settings that open first, when it has none.
+bool seed_current_folder(const std::string& folder, const std::vector<bundled_file>& files,
+                         const std::string& first, std::string* error) {
+    for (const bundled_file& file : files) {
+        std::string dos_name = machine_dos_name(folder, file.name);
+        std::string host =
+            machine_host_path(dos_name.empty() ? file.name.c_str() : dos_name.c_str());
+        if (host.empty() || !still_needed(host, file.bytes)) continue;
+        if (!write_game_file(file.name, file.bytes)) {
+            *error = "cannot copy " + file.name + " into " + folder;
+            return false;
         }
     }
-    std::string first = smallest_puzzle(folder, names);
-    if (first.empty()) return true;
-    // "x": a settings file that is there already stays as it is.
-    std::FILE* settings = std::fopen((folder + "/TAVIK.ENV").c_str(), "wbx");
-    if (settings == nullptr) return true;
-    std::fprintf(settings, "file=%s\r\n", first.c_str());
-    if (std::fclose(settings) != 0) {
+    if (first.empty() || has_settings(folder)) return true;
+    if (!write_game_file("TAVIK.ENV", "file=" + first + "\r\n")) {
         *error = "cannot write " + folder + "/TAVIK.ENV";
         return false;
     }
     return true;
+}
+
+// Seeds folder (which exists) through the machine's streams, with the faults a test armed.
+bool seed_existing_folder(const std::string& folder, const std::vector<bundled_file>& files,
+                          const std::string& first, const file_faults& faults, std::string* error) {
+    machine_reset();
+    machine_arm_file_faults(faults);
+    bool seeded =
+        machine_start_in_folder(folder) && seed_current_folder(folder, files, first, error);
+    if (!seeded && error->empty()) *error = "cannot start in " + folder;
+    machine_reset();
+    return seeded;
+}
+
+void sync_directory(const std::string& directory) {
+    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+}  // namespace
+
+bool make_player_folder(std::string* made, std::string* error) {
+    return seed_player_folder(bundled_puzzle_folder(), made, error);
+}
+
+bool seed_player_folder(const std::string& bundled, std::string* made, std::string* error) {
+    const file_faults faults = machine_armed_file_faults();
+    std::optional<std::vector<bundled_file>> files = read_bundled(bundled, error);
+    if (!files) return false;
+    std::vector<std::string> names;
+    for (const bundled_file& file : *files) {
+        std::string dos_name = machine_dos_name(bundled, file.name);
+        if (!dos_name.empty()) names.push_back(dos_name);
+    }
+    const std::string first = bundled.empty() ? std::string() : smallest_puzzle(bundled, names);
+
+    // A folder there already (made by another start, or by one that was cut short before the
+    // folder appeared whole) is completed where it is.
+    std::error_code failure;
+    const fs::path player(*made);
+    if (!fs::is_directory(player, failure)) {
+        const std::string parent = player.parent_path().string();
+        fs::create_directories(parent, failure);
+        if (failure) {
+            *error = "cannot make the player's folder " + *made + ": " + failure.message();
+            return false;
+        }
+        remove_abandoned_directories(parent, seeding_prefix);
+        std::string pattern = parent + "/" + seeding_prefix + std::to_string(getpid()) + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            *error = "cannot make the player's folder " + *made + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string building = pattern;
+        mode_t mask = umask(0);
+        umask(mask);
+        std::optional<std::string> real_building = real_path(building);
+        bool built = chmod(building.c_str(), 0777 & ~mask) == 0 && real_building &&
+                     seed_existing_folder(*real_building, *files, first, faults, error);
+        if (built && rename(building.c_str(), made->c_str()) != 0) {
+            // Another start put its folder in place first; that one is completed below.
+            built = errno == EEXIST || errno == ENOTEMPTY;
+            if (!built)
+                *error = "cannot make the player's folder " + *made + ": " + std::strerror(errno);
+            remove_leaving(building);
+        } else if (!built) {
+            remove_leaving(building);
+            if (error->empty()) *error = "cannot make the player's folder " + *made;
+            return false;
+        }
+        if (!built) return false;
+        sync_directory(parent);
+    }
+    std::optional<std::string> resolved = real_path(*made);
+    if (!resolved) {
+        *error = "cannot make the player's folder " + *made;
+        return false;
+    }
+    *made = *resolved;
+    return seed_existing_folder(*made, *files, first, faults, error);
 }

@@ -9,7 +9,7 @@
 struct start_folder_choice {
     std::string folder;                       // absolute, as realpath gives it
     std::vector<std::string> game_arguments;  // host paths replaced by the files' DOS names
-    // The player's folder is still to be made and seeded (it does not exist yet).
+    // The player's folder is still to be made and seeded, or its seeding completed.
     bool make_player_folder = false;
 };
 
@@ -22,8 +22,13 @@ std::optional<start_folder_choice> choose_start_folder(const std::string& folder
 
 // Makes the player's folder and seeds it with the bundled puzzles and a TAVIK.ENV that opens the
 // smallest of them; folder becomes its absolute path as realpath gives it. False with a
-// one-line complaint when the folder cannot be made.
+// one-line complaint when the folder cannot be made. The folder appears whole or not at all:
+// it is built beside its place and renamed into it. A folder there already whose seeding was
+// cut short (an older start's) is completed: the bundled files it lacks, or holds cut short,
+// then TAVIK.ENV when it has none; a file the player has is never written over.
 bool make_player_folder(std::string* folder, std::string* error);
+// The same with the bundled puzzles of the folder bundled (empty: none).
+bool seed_player_folder(const std::string& bundled, std::string* folder, std::string* error);
 
 // The player's folder: $XDG_DATA_HOME/tavik, or ~/.local/share/tavik when that is unset or not
 // an absolute path. Empty when neither $XDG_DATA_HOME nor $HOME gives a place.

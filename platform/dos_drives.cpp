@@ -18,6 +18,7 @@ namespace dos_fs {
 
 std::array<drive_state, drive_letters> drives;
 int current_drive = 2;
+std::string play_folder;
 
 std::string join_host(const std::string& directory, const std::string& name) {
     if (name.empty()) return directory;
@@ -194,6 +195,7 @@ void reset_file_system() {
     drives[1].exists = true;
     drives[2] = drive_state{true, true, "/", {}, {}};
     current_drive = 2;
+    play_folder.clear();
     critical_handler = nullptr;
 }
 
@@ -205,6 +207,7 @@ bool machine_map_drive(char letter, const std::string& host_directory) {
 
 bool machine_start_in_folder(const std::string& folder) {
     if (folder.empty() || folder[0] != '/') return false;
+    play_folder = folder;
     std::string cwd = folder;
 
     // On C: when the whole path can be shown there and fits.

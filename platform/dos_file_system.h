@@ -24,6 +24,8 @@ struct drive_state {
 
 extern std::array<drive_state, drive_letters> drives;
 extern int current_drive;  // 0 is A:
+// The host folder the game started in (empty before a start): saves never reach past it.
+extern std::string play_folder;
 
 // Upper case of ASCII letters only; other bytes stay.
 char upper(char c);

@@ -4,11 +4,14 @@
 // temporary carries the writer's process id in its name, and holds a lock while it is written,
 // so that the next save into the directory can tell and remove those of killed games.
 //
+// A name that is a symbolic link is saved through to its target only when the target lies in the
+// folder the game plays in; a link leading anywhere else (or nowhere) is taken for the name
+// itself, and the saved file replaces the link, so that no save ever writes outside the folder.
+//
 // A file with several hard links is replaced like any other: the name saved to gets the new
 // contents and the other names keep the old ones. Writing it in place would keep the link, but a
 // crash or a full disk in the middle would then leave neither the old contents nor the new.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@
 #include "platform/fault_injection.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/stale_files.h"
 
 struct dos_file {
     bool in_use = false;
@@ -257,19 +262,11 @@ void note_own_change(const std::string& directory) {
 
 // A temporary is stale when its writer is gone and nobody holds its lock.
 bool is_stale(const std::string& directory, const std::string& name) {
-    long owner = dos_fs::temporary_owner(name);
-    if (owner <= 0 || owner == getpid()) return false;
-    if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) return false;
-    std::string path = dos_fs::join_host(directory, name);
-    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return false;
-    struct stat info;
-    bool stale = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-    // A writer in another process-id space may show as gone; its lock tells.
-    if (stale && flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) stale = false;
-    close(descriptor);
-    return stale;
+    return is_abandoned_file(dos_fs::join_host(directory, name), dos_fs::temporary_owner(name));
 }
+
+// Scratch directories that earlier puzzle tools made beside the puzzles they worked on.
+constexpr char puzzle_tool_scratch_prefix[] = ".tavik-puzzle-";
 
 void remove_stale_temporaries(const std::string& directory) {
     struct stat info;
@@ -284,7 +281,9 @@ void remove_stale_temporaries(const std::string& directory) {
     for (const std::string& name : listing->temporaries)
         if (is_stale(directory, name)) stale.push_back(name);
     for (const std::string& name : stale) unlink(dos_fs::join_host(directory, name).c_str());
-    if (!stale.empty()) {
+    bool removed = !stale.empty();
+    if (remove_abandoned_directories(directory, puzzle_tool_scratch_prefix) > 0) removed = true;
+    if (removed) {
         dos_fs::directory_changed(directory);
         if (stat(directory.c_str(), &info) != 0) return;
     }
@@ -295,16 +294,47 @@ void remove_stale_temporaries(const std::string& directory) {
 // permitted), then its mode, which must hold.
 bool take_old_attributes(int descriptor, const struct stat& old_info) {
     if (old_info.st_uid != geteuid() || old_info.st_gid != getegid()) {
-        if (fchown(descriptor, old_info.st_uid, old_info.st_gid) != 0)
-            (void)fchown(descriptor, static_cast<uid_t>(-1), old_info.st_gid);
+        if (fchown(descriptor, old_info.st_uid, old_info.st_gid) != 0 &&
+            fchown(descriptor, static_cast<uid_t>(-1), old_info.st_gid) != 0) {
+            // Neither is permitted: the new file keeps the writer's owner and group.
+        }
     }
     if (step_fails(file_step::set_mode)) return false;
     return fchmod(descriptor, old_info.st_mode & 07777) == 0;
 }
 
-// The temporary file of a written stream, holding the old contents where the mode keeps them.
+std::optional<std::string> real_path(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+}
+
+bool is_within(const std::string& path, const std::string& folder) {
+    if (folder == "/") return true;
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// True when the link at path, in host directory directory, leads to a file inside the folder
+// the game plays in (or, for a directory outside that folder, inside that directory).
+bool link_leads_inside(const std::string& directory, const std::string& path) {
+    std::optional<std::string> real_directory = real_path(directory);
+    std::optional<std::string> target = real_path(path);
+    if (!real_directory || !target) return false;
+    std::string boundary = *real_directory;
+    if (!dos_fs::play_folder.empty())
+        if (std::optional<std::string> play = real_path(dos_fs::play_folder);
+            play && is_within(*real_directory, *play))
+            boundary = *play;
+    return is_within(*target, boundary);
+}
+
+// The temporary file of a written stream, holding the old contents (those of existing) where the
+// mode keeps them. It takes old_info's mode, owner and group, or a new file's mode without it.
 bool start_written_file(dos_file* file, const open_mode& mode, const std::string& existing,
-                        const struct stat& old_info) {
+                        const struct stat* old_info) {
     std::string directory = parent_of(file->final_path);
     remove_stale_temporaries(directory);
     if (step_fails(file_step::create)) return false;
@@ -319,10 +349,10 @@ bool start_written_file(dos_file* file, const open_mode& mode, const std::string
     note_own_change(directory);
     // Held until the file is closed: a live writer's temporary is never taken for stale.
     flock(descriptor, LOCK_EX | LOCK_NB);
-    if (existing.empty()) {
+    if (old_info == nullptr) {
         if (step_fails(file_step::set_mode) || fchmod(descriptor, creation_mode()) != 0)
             return false;
-    } else if (!take_old_attributes(descriptor, old_info)) {
+    } else if (!take_old_attributes(descriptor, *old_info)) {
         return false;
     }
     if (!existing.empty() && mode.kind != 'w') {
@@ -373,6 +403,15 @@ void machine_fail_writes_after(long bytes) {
 
 void machine_fail_file_step(file_step step) {
     failing_step = step;
+}
+
+file_faults machine_armed_file_faults() {
+    return {write_budget, failing_step};
+}
+
+void machine_arm_file_faults(const file_faults& faults) {
+    machine_fail_writes_after(faults.bytes_until_full);
+    machine_fail_file_step(faults.failing_step);
 }
 
 int dos_failed_writes() {
@@ -446,9 +485,19 @@ dos_file* open_stream(const char* name, const open_mode& parsed) {
     std::string host_name;
     std::string existing;
     struct stat info {};
+    bool replaces_link = false;  // a link out of the folder, which the saved file replaces
     if (find_in_directory(directory, where.last, &host_name, nullptr)) {
         existing = join_host(directory, host_name);
-        if (stat(existing.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+        struct stat own {};
+        replaces_link = file->writable && lstat(existing.c_str(), &own) == 0 &&
+                        S_ISLNK(own.st_mode) && !link_leads_inside(directory, existing);
+        bool regular = stat(existing.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        if (!regular && !replaces_link) return nullptr;
+        if (replaces_link) {
+            // The name itself is written; its old contents are the link's, when it has any.
+            file->final_path = existing;
+            if (!regular) existing.clear();
+        }
     }
     if (!file->writable) {
         if (existing.empty()) return nullptr;
@@ -458,7 +507,11 @@ dos_file* open_stream(const char* name, const open_mode& parsed) {
         return file;
     }
 
-    if (existing.empty()) {
+    if (replaces_link) {
+        // A file the game shows as read-only stays refused.
+        if (!existing.empty() && (info.st_mode & 0222) == 0) return nullptr;
+        if (existing.empty() && parsed.kind == 'r') return nullptr;
+    } else if (existing.empty()) {
         std::string created = dos_component(where.last);
         if (parsed.kind == 'r' || created.empty()) return nullptr;
         // New files get the name DOS shows.
@@ -471,7 +524,8 @@ dos_file* open_stream(const char* name, const open_mode& parsed) {
         file->final_path = resolved;
         std::free(resolved);
     }
-    if (!start_written_file(file, parsed, existing, info)) {
+    const struct stat* old_info = existing.empty() || replaces_link ? nullptr : &info;
+    if (!start_written_file(file, parsed, existing, old_info)) {
         release(file);
         return nullptr;
     }

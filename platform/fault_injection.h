@@ -11,3 +11,12 @@ void machine_fail_writes_after(long bytes);
 // file's mode, flushing it to the disk, or putting it in the old one's place.
 enum class file_step { none, create, set_mode, sync, rename };
 void machine_fail_file_step(file_step step);
+
+// The faults armed now, so that a piece of code that resets the machine on its way (and with it
+// the faults) can arm them again for what it writes after.
+struct file_faults {
+    long bytes_until_full = -1;
+    file_step failing_step = file_step::none;
+};
+file_faults machine_armed_file_faults();
+void machine_arm_file_faults(const file_faults& faults);

@@ -1,7 +1,7 @@
 #include "platform/glyph_cache.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/host.h"
+#include "platform/stale_files.h"
 
 namespace {
 
@@ -70,6 +71,20 @@ bool write_all(int descriptor, const void* bytes, std::size_t count) {
     return true;
 }
 
+// Exactly count bytes, or false (a file cut short meanwhile gives fewer).
+bool read_all(int descriptor, std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t got = read(descriptor, bytes, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+constexpr char temporary_prefix[] = ".tavik-glyphs-";
+
 bool make_directories(const std::string& directory) {
     for (std::size_t slash = 1; slash <= directory.size(); ++slash) {
         if (slash < directory.size() && directory[slash] != '/') continue;
@@ -127,46 +142,32 @@ std::string glyph_cache_file(const std::string& directory, const glyph_table_key
     return directory + "/" + name + suffix;
 }
 
-glyph_table& glyph_table::operator=(glyph_table&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    owned_ = std::move(other.owned_);
-    mapping_ = other.mapping_;
-    mapping_bytes_ = other.mapping_bytes_;
-    offset_ = other.offset_;
-    other.mapping_ = nullptr;
-    return *this;
-}
-
-void glyph_table::release() {
-    if (mapping_) munmap(mapping_, mapping_bytes_);
-    mapping_ = nullptr;
-}
-
-// Mapped rather than read: the glyphs are used where they lie, with no copy to make.
+// Read whole into memory: a cache cleaner that cuts the file short while the game runs then
+// costs nothing, where a mapping of it would fault.
 std::optional<glyph_table> read_glyph_cache(const std::string& file, const glyph_table_key& key) {
-    int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) return std::nullopt;
     const std::size_t content = content_bytes(key);
     const std::size_t whole = content + sizeof(std::uint64_t);
     struct stat status {};
-    void* mapping = MAP_FAILED;
+    std::vector<std::uint8_t> bytes;
     if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::size_t>(status.st_size) == whole)
-        mapping = mmap(nullptr, whole, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        static_cast<std::size_t>(status.st_size) == whole) {
+        bytes.resize(whole);
+        if (!read_all(descriptor, bytes.data(), whole)) bytes.clear();
+    }
     close(descriptor);
-    if (mapping == MAP_FAILED) return std::nullopt;
-    // Owned from here on, so that every way out unmaps it.
-    glyph_table table(mapping, whole, sizeof(cache_header) + key.font_path.size());
-    const auto* bytes = static_cast<const std::uint8_t*>(mapping);
+    if (bytes.empty()) return std::nullopt;
     const cache_header expected = header_for(key);
-    if (std::memcmp(bytes, &expected, sizeof expected) != 0 ||
-        std::memcmp(bytes + sizeof expected, key.font_path.data(), key.font_path.size()) != 0)
+    if (std::memcmp(bytes.data(), &expected, sizeof expected) != 0 ||
+        std::memcmp(bytes.data() + sizeof expected, key.font_path.data(), key.font_path.size()) !=
+            0)
         return std::nullopt;
     std::uint64_t stored;
-    std::memcpy(&stored, bytes + content, sizeof stored);
-    if (stored != glyph_cache_checksum(std::span(bytes, content))) return std::nullopt;
-    return table;
+    std::memcpy(&stored, bytes.data() + content, sizeof stored);
+    if (stored != glyph_cache_checksum(std::span(bytes.data(), content))) return std::nullopt;
+    const std::size_t offset = sizeof(cache_header) + key.font_path.size();
+    return glyph_table(std::move(bytes), offset, content - offset);
 }
 
 bool write_glyph_cache(const std::string& file, const glyph_table_key& key,
@@ -185,9 +186,13 @@ bool write_glyph_cache(const std::string& file, const glyph_table_key& key,
     const auto* checksum_bytes = reinterpret_cast<const std::uint8_t*>(&checksum);
     bytes.insert(bytes.end(), checksum_bytes, checksum_bytes + sizeof checksum);
 
-    std::string temporary = directory + "/.tavik-glyphs-XXXXXX";
+    remove_abandoned_files(directory, temporary_prefix);
+    std::string temporary =
+        directory + "/" + temporary_prefix + std::to_string(getpid()) + "-XXXXXX";
     int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return false;
+    // Held until the file is in place: a live writer's temporary is never taken for abandoned.
+    flock(descriptor, LOCK_EX | LOCK_NB);
     bool written = write_all(descriptor, bytes.data(), bytes.size());
     written = close(descriptor) == 0 && written;
     if (written && rename(temporary.c_str(), file.c_str()) == 0) return true;

@@ -5,8 +5,6 @@
 // every point is ignored, and the caller builds the glyphs anew.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,40 +31,34 @@ std::optional<font_file_identity> identify_font_file(const std::string& path);
 // The cache file for key in directory.
 std::string glyph_cache_file(const std::string& directory, const glyph_table_key& key);
 
-// A table of glyphs: rendered into memory, or a cache file mapped for as long as it lives.
+// A table of glyphs, in the program's own memory: rendered there, or read from a cache file,
+// so that nothing done to the file afterwards (cut short, replaced) can change or take away
+// what the game uses.
 class glyph_table {
   public:
     glyph_table() = default;
-    explicit glyph_table(std::vector<std::uint8_t> glyphs) : owned_(std::move(glyphs)) {}
-    glyph_table(void* mapping, std::size_t mapping_bytes, std::size_t offset)
-        : mapping_(mapping), mapping_bytes_(mapping_bytes), offset_(offset) {}
-    glyph_table(glyph_table&& other) noexcept { *this = std::move(other); }
-    glyph_table& operator=(glyph_table&& other) noexcept;
-    glyph_table(const glyph_table&) = delete;
-    glyph_table& operator=(const glyph_table&) = delete;
-    ~glyph_table() { release(); }
+    explicit glyph_table(std::vector<std::uint8_t> glyphs)
+        : owned_(std::move(glyphs)), length_(owned_.size()) {}
+    // The glyphs are length bytes from offset of a cache file's bytes.
+    glyph_table(std::vector<std::uint8_t> file_bytes, std::size_t offset, std::size_t length)
+        : owned_(std::move(file_bytes)), offset_(offset), length_(length) {}
 
-    const std::uint8_t* data() const {
-        return mapping_ ? static_cast<const std::uint8_t*>(mapping_) + offset_ : owned_.data();
-    }
-    std::span<const std::uint8_t> bytes() const {
-        return {data(),
-                mapping_ ? mapping_bytes_ - offset_ - sizeof(std::uint64_t) : owned_.size()};
-    }
+    const std::uint8_t* data() const { return owned_.data() + offset_; }
+    std::span<const std::uint8_t> bytes() const { return {data(), length_}; }
 
   private:
-    void release();
     std::vector<std::uint8_t> owned_;
-    void* mapping_ = nullptr;
-    std::size_t mapping_bytes_ = 0, offset_ = 0;
+    std::size_t offset_ = 0, length_ = 0;
 };
 
 // The glyphs (glyph_count times glyph_bytes bytes) of a cache file that matches key exactly
-// and whose checksum holds; nothing otherwise.
+// and whose checksum holds; nothing otherwise, and nothing for anything in the file's place that
+// is not a regular file (never waited for: a FIFO is passed over at once).
 std::optional<glyph_table> read_glyph_cache(const std::string& file, const glyph_table_key& key);
 
 // Writes the cache file whole or not at all (a temporary file renamed into place), making the
-// directory when it is missing. False when it cannot be written.
+// directory when it is missing. False when it cannot be written. The temporary carries the
+// writer's process id and a lock, so that the next writer removes those of killed processes.
 bool write_glyph_cache(const std::string& file, const glyph_table_key& key,
                        std::span<const std::uint8_t> glyphs);
 

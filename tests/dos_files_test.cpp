@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -269,6 +272,41 @@ TEST_F(dos_files, the_next_save_removes_the_temporaries_of_killed_games_only) {
     for (int descriptor : {started[0], started[1], finish[0], finish[1]}) close(descriptor);
 }
 
+// The puzzle tool works in scratch directories beside the puzzles; those of a killed tool are
+// removed by the next save there, with what they hold (a link in one is removed, never
+// followed). A live tool's, one touched lately, and other names stay.
+TEST_F(dos_files, the_next_save_removes_the_scratch_directories_of_killed_tools) {
+    namespace fs = std::filesystem;
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".tavik-puzzle-" + std::to_string(gone) + "-";
+    const std::string live = ".tavik-puzzle-" + std::to_string(getppid()) + "-";
+    machine.write_file("outside.dat", "theirs");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    struct scratch {
+        std::string name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {dead + "a1B2c3", true, true},          {".tavik-puzzle-Q1w2E3", true, true},
+        {dead + "fresh1", false, false},        {live + "a1B2c3", true, false},
+        {".tavik-puzzle-Q1w2E4", false, false}, {".tavik-puzzle-notes", true, false},
+    };
+    for (const scratch& c : cases) {
+        fs::create_directories(machine.root + "/" + c.name + "/inner");
+        machine.write_file(c.name + "/ANSWER.PZA", "half");
+        machine.write_file(c.name + "/inner/X", "x");
+        fs::create_symlink(machine.root + "/outside.dat", machine.root + "/" + c.name + "/LINK");
+        if (c.old) fs::last_write_time(machine.root + "/" + c.name, long_ago);
+    }
+    EXPECT_EQ(write_all("PIC.PZA", "w", "new"), 0);
+    for (const scratch& c : cases) EXPECT_EQ(machine.exists(c.name), !c.removed) << c.name;
+    EXPECT_EQ(machine.read_file("outside.dat"), "theirs");
+    EXPECT_EQ(machine.read_file("PIC.PZA"), "new");
+}
+
 // A saved file keeps its mode whatever the umask says, and its owner and group where the host
 // permits (here: root, or a group of the user's own); a mode that cannot be given fails the save
 // and keeps the old file.
@@ -315,6 +353,65 @@ TEST_F(dos_files, a_hard_linked_file_is_replaced_under_the_name_saved_to) {
     struct stat info;
     ASSERT_EQ(stat((machine.root + "/PIC.PZA").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Every file the game saves, as a symbolic link: a link whose target lies in the folder the game
+// plays in is saved through, to the target; any other link (out of the folder, or leading
+// nowhere) is taken for the name itself, and the saved file replaces it with the target
+// untouched.
+TEST_F(dos_files, a_save_writes_through_a_link_only_into_the_folder_played_in) {
+    namespace fs = std::filesystem;
+    const std::string play = machine.root + "/play";
+    const std::string outside = machine.root + "/outside.dat";
+    struct link_case {
+        const char* label;
+        const char* link_directory;  // below the play folder
+        std::string target;          // as the link holds it
+        std::string target_file;     // the file it names, below root; empty when none
+        bool written_through;
+    };
+    const link_case cases[] = {
+        {"beside", "", "KEEP.DAT", "play/KEEP.DAT", true},
+        {"in a subfolder", "", "SUB/KEEP.DAT", "play/SUB/KEEP.DAT", true},
+        {"from a subfolder up into the folder", "SUB", "../KEEP.DAT", "play/KEEP.DAT", true},
+        {"by an absolute path inside", "", play + "/KEEP.DAT", "play/KEEP.DAT", true},
+        {"up out of the folder", "", "../outside.dat", "outside.dat", false},
+        {"by an absolute path outside", "", outside, "outside.dat", false},
+        {"through a link inside to outside", "", "HOP.LNK", "outside.dat", false},
+        {"leading nowhere", "", "../missing.dat", "", false},
+    };
+    const char* saved_names[] = {"HOUSE.PZA", "HOUSE.PZ3", "TAVIK.ENV", "TAVIK.FIN"};
+    for (const char* name : saved_names) {
+        for (const link_case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", a link " + c.label);
+            fs::remove_all(play);
+            fs::create_directories(play + "/SUB");
+            machine.write_file("outside.dat", "theirs");
+            machine.write_file("play/KEEP.DAT", "kept");
+            machine.write_file("play/SUB/KEEP.DAT", "kept");
+            fs::create_symlink("../outside.dat", play + "/HOP.LNK");
+            std::string directory =
+                play + (*c.link_directory ? "/" + std::string(c.link_directory) : "");
+            std::string link_path = directory + "/" + name;
+            fs::create_symlink(c.target, link_path);
+            ASSERT_TRUE(machine_start_in_folder(fs::canonical(play).string()));
+
+            std::string dos_name =
+                *c.link_directory ? std::string(c.link_directory) + "\\" + name : std::string(name);
+            ASSERT_EQ(write_all(dos_name.c_str(), "w", "saved"), 0);
+
+            EXPECT_EQ(fs::is_symlink(link_path), c.written_through);
+            std::ifstream saved(link_path, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "saved");
+            if (!c.target_file.empty()) {
+                EXPECT_EQ(machine.read_file(c.target_file), c.written_through ? "saved" : "theirs");
+            }
+            EXPECT_EQ(machine.read_file("outside.dat"), "theirs");
+            EXPECT_FALSE(machine.exists("missing.dat"));
+            for (const auto& entry : fs::recursive_directory_iterator(machine.root))
+                EXPECT_NE(entry.path().filename().string().rfind(".tavik-", 0), 0u) << entry.path();
+        }
+    }
 }
 
 // Each step of a save that fails keeps the old file whole and leaves no temporary; the failure

@@ -12,6 +12,8 @@
 #   window    key wait       sleeping in the event wait after a filled cell
 #   window    animation      between the timed waits that erase the dots of a solved board
 #   window    line read      at the hint question of a new puzzle (text-mode line input)
+# In the window, a moment after keys begins only once the window shows that it has taken them
+# (the screen of the headless run), so that no signal can overtake a key on its way through X.
 #
 # Usage: end_signal_test.sh TAVIK_BINARY SOURCE_DIR
 # Needs Xvfb and xdotool (Debian: xvfb xdotool).
@@ -28,6 +30,8 @@ fail() {
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing (install xvfb, xdotool)"
 done
+check_tool=$(dirname "$tavik")/tavik_window_check
+[ -x "$check_tool" ] || fail "$check_tool is missing (it is built with the program)"
 
 work_name=tavik-end-signal
 source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
@@ -63,17 +67,28 @@ case_xdotool=(
     ""
     ""
     "key Right space"
-    "key Down $(printf 'Right %.0s' {1..32}) space"
+    "key Down $(printf 'Right %.0s' {1..32})"
     "key Right space e;type n;key Return;type 5;key Return;type 5;key Return"
 )
+# The key that starts the animation, sent once the window shows that the keys before it were
+# taken.
+animation_key=space
 case_moment=(playing start idle animation idle)
 
 # --- The expected files: a headless run of the same keys, ended where its script runs out ---
+# It also saves the screen the window must show once it has taken every key
+# ($work/screen-NAME.pbm), and for the animation the screen before its last key
+# ($work/before-NAME.pbm): a signal sent before the window shows the keys were taken could come
+# before the keys themselves, which X may deliver late on a loaded machine.
 expected_files() {
-    local index=$1 directory="$work/expected-${case_names[$1]}"
+    local index=$1 directory="$work/expected-${case_names[$1]}" script
     fresh_game
     ${case_prepare[$index]}
-    echo "${case_script[$index]}" >"$work/keys.txt"
+    script="${case_script[$index]} shot=$work/screen-${case_names[$index]}.pbm"
+    if [ "${case_moment[$index]}" = animation ]; then
+        script="${script% Space *} shot=$work/before-${case_names[$index]}.pbm Space"
+    fi
+    echo "$script" >"$work/keys.txt"
     (cd "$work/game" && "$tavik" --headless --keys="$work/keys.txt" "${case_puzzle[$index]}") \
         >/dev/null || fail "the headless run of ${case_names[$index]} failed"
     rm -rf "$directory"
@@ -98,6 +113,21 @@ wait_for_handlers() {
 random_pause() {
     local ms=$((RANDOM % ($1 + 1)))
     sleep "$(printf '0.%03d' "$ms")"
+}
+
+# Until the window shows the screen of the headless screenshot SCREEN (at most 20 s).
+wait_for_screen() {
+    "$check_tool" "$window" "$1" 1 2 640 400 20 >"$work/check.txt" 2>&1
+}
+
+# Until the window no longer shows the screen SCREEN (at most 10 s).
+wait_for_change_from() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        "$check_tool" "$window" "$1" 1 2 640 400 0 >/dev/null 2>&1 || return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 send_keys() {
@@ -169,9 +199,16 @@ for ((index = 1; index < ${#case_names[@]}; index++)); do
             wait_until_idle "$game_pid" || fail "$how: the game never waited for a key"
             send_keys "${case_xdotool[$index]}"
             if [ "${case_moment[$index]}" = idle ]; then
+                wait_for_screen "$work/screen-${case_names[$index]}.pbm" ||
+                    fail "$how: the window never showed the keys taken: $(cat "$work/check.txt")"
                 wait_until_idle "$game_pid" || fail "$how: the game never waited for a key"
                 random_pause 100
             else
+                wait_for_screen "$work/before-${case_names[$index]}.pbm" ||
+                    fail "$how: the window never showed the keys taken: $(cat "$work/check.txt")"
+                xdotool key "$animation_key"
+                wait_for_change_from "$work/before-${case_names[$index]}.pbm" ||
+                    fail "$how: the animation never started"
                 # The dots take some 7 s to erase; the session must end long before that.
                 random_pause 300
                 sleep 0.1

@@ -1,8 +1,15 @@
 // The kanji font service over the host's Japanese bitmap fonts.
 #include "platform/font_service.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,9 +230,17 @@ void write_bytes(const fs::path& file, const std::string& bytes) {
 
 // Every glyph of the 16-dot full-width size, for every two-byte Shift-JIS code, from a fresh
 // service (nothing of an earlier read kept in memory).
+std::string all_full_width_glyphs(const std::string& font_directory);
+// The same from the service as it is, with what it has read so far.
+std::string full_width_glyphs_now();
+
 std::string all_full_width_glyphs(const std::string& font_directory) {
     reset_font_service();
     machine_set_font_directory(font_directory);
+    return full_width_glyphs_now();
+}
+
+std::string full_width_glyphs_now() {
     far_address routine = routine_for(1, 16, 16);
     std::string glyphs;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -335,6 +350,112 @@ TEST_F(FontService, ADamagedCacheIsIgnoredAndRebuilt) {
         EXPECT_TRUE(read_bytes(cache_file) == good) << "the cache file is made anew";
         EXPECT_EQ(cache.files().size(), 1u) << "no temporary file is left";
     }
+}
+
+// A cache cleaner or another game may cut the cache short, rewrite it or replace it while a game
+// runs: the running game keeps every glyph it read, and never reads the font or the file again.
+TEST_F(FontService, ACacheChangedWhileTheGameRunsChangesNothingItUses) {
+    font_directory fonts{"shnmk16.pcf.gz", "shnm8x16r.pcf.gz"};
+    const std::string expected = all_full_width_glyphs_without_cache(fonts.path);
+    private_glyph_cache cache;
+    all_full_width_glyphs(fonts.path);
+    ASSERT_EQ(cache.files().size(), 1u);
+    const fs::path cache_file = cache.files()[0];
+    const std::string good = read_bytes(cache_file);
+
+    struct change {
+        const char* name;
+        void (*apply)(const fs::path& file, const std::string& good);
+    } changes[] = {
+        {"cut to nothing", [](const fs::path& f, const std::string&) { fs::resize_file(f, 0); }},
+        {"cut to half",
+         [](const fs::path& f, const std::string& g) { fs::resize_file(f, g.size() / 2); }},
+        {"rewritten in place",
+         [](const fs::path& f, const std::string& g) {
+             std::fstream(f, std::ios::binary | std::ios::in | std::ios::out)
+                 << std::string(g.size(), '\xFF');
+         }},
+        {"replaced by another file",
+         [](const fs::path& f, const std::string& g) {
+             write_bytes(f.string() + ".new", std::string(g.size(), '\x55'));
+             fs::rename(f.string() + ".new", f);
+         }},
+    };
+    for (const change& c : changes) {
+        SCOPED_TRACE(c.name);
+        write_bytes(cache_file, good);
+        reset_font_service();
+        machine_set_font_directory(fonts.path);
+        std::uint8_t rows[32];
+        bios_font_call(routine_for(1, 16, 16), 0x889F, rows);  // the game has read the cache
+        ASSERT_EQ(font_files_opened(), 0);
+        c.apply(cache_file, good);
+        EXPECT_TRUE(full_width_glyphs_now() == expected);
+        EXPECT_EQ(font_files_opened(), 0);
+        EXPECT_EQ(font_glyphs_rendered(), 0);
+    }
+}
+
+// A FIFO, a directory or a link where the cache file would be is passed over at once: the
+// glyphs are the font's own, and what stands there is never read through.
+TEST_F(FontService, AnythingButARegularFileInTheCachesPlaceIsPassedOver) {
+    font_directory fonts{"shnmk16.pcf.gz", "shnm8x16r.pcf.gz"};
+    const std::string expected = all_full_width_glyphs_without_cache(fonts.path);
+    const char* kinds[] = {"a FIFO", "a directory", "a link to a good cache"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        private_glyph_cache cache;
+        all_full_width_glyphs(fonts.path);
+        ASSERT_EQ(cache.files().size(), 1u);
+        const fs::path cache_file = cache.files()[0];
+        const fs::path good_copy = cache.root + "/good.glyphs";
+        fs::rename(cache_file, good_copy);
+        if (kind == kinds[0]) {
+            ASSERT_EQ(mkfifo(cache_file.c_str(), 0600), 0);
+        }
+        if (kind == kinds[1]) fs::create_directory(cache_file);
+        if (kind == kinds[2]) fs::create_symlink(good_copy, cache_file);
+
+        EXPECT_TRUE(all_full_width_glyphs(fonts.path) == expected);
+        EXPECT_EQ(font_files_opened(), 1) << "the glyphs are the font's";
+        EXPECT_FALSE(fs::is_symlink(cache_file)) << "a link is replaced by the cache itself";
+    }
+}
+
+// The temporary of a cache writer that was killed is removed by the next writer; one whose
+// writer lives (or holds its lock, as a writer in another process-id space does), and every
+// other name, stay.
+TEST_F(FontService, TheNextCacheWriteRemovesTheTemporariesOfKilledWriters) {
+    font_directory fonts{"shnmk16.pcf.gz", "shnm8x16r.pcf.gz"};
+    private_glyph_cache cache;
+    const std::string directory = cache.root + "/tavik";
+    fs::create_directories(directory);
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".tavik-glyphs-" + std::to_string(gone) + "-";
+    const std::string removed[] = {dead + "a1B2c3", ".tavik-glyphs-Q1w2E3"};
+    const std::string kept[] = {".tavik-glyphs-" + std::to_string(getppid()) + "-a1B2c3",
+                                dead + "LOCKED", ".tavik-glyphs-fresh1", ".tavik-glyphs-notes",
+                                ".tavik-" + std::to_string(gone) + "-a1B2c3"};
+    for (const auto& name : removed) write_bytes(directory + "/" + name, "half");
+    for (const auto& name : kept) write_bytes(directory + "/" + name, "half");
+    // The form without a process id, of older versions, counts as left behind after a day.
+    const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(directory + "/" + removed[1], two_days_ago);
+    int locked = open((directory + "/" + dead + "LOCKED").c_str(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(flock(locked, LOCK_EX), 0);
+
+    all_full_width_glyphs(fonts.path);
+    close(locked);
+    for (const auto& name : removed) EXPECT_FALSE(fs::exists(directory + "/" + name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(directory + "/" + name)) << name;
+    std::vector<fs::path> written = cache.files();
+    EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                            [](const fs::path& p) { return p.extension() == ".glyphs"; }),
+              1);
 }
 
 // The cache follows the font file: one put in its place, or rewritten where it is.

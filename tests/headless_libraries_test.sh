@@ -12,11 +12,13 @@ fail() {
 }
 work=$(mktemp -d /tmp/tavik-libraries.XXXXXX)
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; exec 3>&- 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$work/game"
 cp "$source_dir/puzzles/HOUSE.PZQ" "$work/game/"
 mkfifo "$work/keys"
+# Its writer is there first (a FIFO nobody writes to is refused), holding it open.
+exec 3<>"$work/keys"
 
 (cd "$work/game" && exec "$tavik" --headless --keys="$work/keys" HOUSE.PZQ) >/dev/null &
 pid=$!
@@ -34,7 +36,8 @@ found=$(grep -E -o '[^/ ]*(SDL|libX|libxcb|libwayland|libasound|libpulse|libGL|l
 [ -z "$found" ] || fail "a headless run maps $found"
 
 # Then it plays its script to the end in order.
-echo Q >"$work/keys"
+echo Q >&3
+exec 3>&-
 status=0
 wait "$pid" || status=$?
 pid=
