@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_solver.h"
+#include "solver/solver.h"
 
 namespace {
 
@@ -98,14 +98,9 @@ puzzle_data take_from_model() {
     puzzle_data puzzle;
     puzzle.width = columns_in_use();
     puzzle.height = rows_in_use();
-    for (int row = 0; row < puzzle.height; ++row) {
-        const std::uint8_t* list = row_clues + row * max_clues;
-        puzzle.rows.emplace_back(list, list + clue_list_length(list));
-    }
-    for (int column = 0; column < puzzle.width; ++column) {
-        const std::uint8_t* list = col_clues + column * max_clues;
-        puzzle.columns.emplace_back(list, list + clue_list_length(list));
-    }
+    clue_set clues = clues_of_tables(puzzle.height, puzzle.width, row_clues, col_clues, max_clues);
+    puzzle.rows = clues.rows;
+    puzzle.columns = clues.columns;
     puzzle.hint = hint_text;
     puzzle.rotated = rotate_flag != 0;
     return puzzle;
