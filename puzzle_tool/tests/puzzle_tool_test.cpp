@@ -271,6 +271,51 @@ TEST_F(puzzle_tool_program, unreadable_files_get_one_line_and_status_two) {
     EXPECT_FALSE(machine.exists("OUT.PZQ"));
 }
 
+TEST_F(puzzle_tool_program, check_and_print_take_puzzles_past_the_games_size_with_a_warning) {
+    // 64 x 60: every other row full, so every column has 30 clues of 1.
+    std::string big = "width 64\nheight 60\nrows\n";
+    for (int r = 0; r < 60; ++r) big += r % 2 == 0 ? "64\n" : "0\n";
+    big += "columns\n";
+    std::string ones = "1";
+    for (int i = 1; i < 30; ++i) ones += ",1";
+    for (int c = 0; c < 64; ++c) big += ones + "\n";
+    machine.write_file("big.non", big);
+    const std::string size_warning =
+        "tavik-puzzle: big.non: the game cannot play it: the game plays 3 to 40 columns and 3 "
+        "to 30 rows, not 64 x 60\n";
+    EXPECT_EQ(run("check big.non"), 0) << err;
+    EXPECT_EQ(err, size_warning);
+    EXPECT_EQ(out.rfind("big.non: 64 x 60, totals agree, 1 solution, line logic solves it, ", 0),
+              0u)
+        << out;
+    EXPECT_EQ(run("print --solution big.non big.svg"), 0) << err;
+    EXPECT_EQ(err, size_warning);
+    EXPECT_TRUE(machine.exists("big.svg"));
+    // The game's own forms keep the game's limits.
+    EXPECT_EQ(run("convert big.non OUT.PZQ"), 2);
+    EXPECT_EQ(err, size_warning);
+    EXPECT_FALSE(machine.exists("OUT.PZQ"));
+
+    // 40 x 3 with a row of 20 clues: the size is the game's, the room beside the board is not.
+    std::string stripes = "width 40\nheight 3\nrows\n1";
+    for (int i = 1; i < 20; ++i) stripes += ",1";
+    stripes += "\n40\n40\ncolumns\n";
+    for (int c = 0; c < 40; ++c) stripes += c % 2 == 0 ? "3\n" : "2\n";
+    machine.write_file("stripes.non", stripes);
+    EXPECT_EQ(run("check stripes.non"), 0) << err;
+    EXPECT_EQ(err,
+              "tavik-puzzle: stripes.non: the game cannot play it: a row has 20 clues; beside 40 "
+              "columns the screen has room for 3\n");
+    EXPECT_EQ(out.rfind("stripes.non: 40 x 3, totals agree, 1 solution, ", 0), 0u) << out;
+
+    // Past the solver's size the file is refused as before.
+    machine.write_file("huge.non", "width 101\nheight 3\ngoal " + std::string(303, '1') + "\n");
+    EXPECT_EQ(run("check huge.non"), 2);
+    EXPECT_EQ(err,
+              "tavik-puzzle: huge.non: the game cannot play it: the game plays 3 to 40 columns and "
+              "3 to 30 rows, not 101 x 3\n");
+}
+
 TEST_F(puzzle_tool_program, solve_writes_the_answer_the_game_shows_solved) {
     machine.write_file("cup.pic", cup_picture);
     ASSERT_EQ(run("convert cup.pic CUP.PZQ"), 0);

@@ -357,3 +357,190 @@ TEST(solver, settles_loose_forty_by_thirty_puzzles_as_more_than_one) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of a line that some layout agreeing with the known cells fills (bit 1) or leaves
+// empty (bit 0), by counting layouts forward and backward over (runs laid, cell): the plain
+// way, for lines of any length.
+bool reference_line(const std::vector<std::uint8_t>& clues, std::vector<std::uint8_t>& cells) {
+    const int length = static_cast<int>(cells.size());
+    const int count = static_cast<int>(clues.size());
+    auto may = [&](int i, bool filled) {
+        return (cells[i] & (filled ? cell_may_be_filled : cell_may_be_empty)) != 0;
+    };
+    // A run j may stand at s .. s+run-1 with an empty cell (or the end) after it.
+    auto fits = [&](int j, int s) {
+        int run = clues[j];
+        if (s + run > length) return false;
+        for (int i = s; i < s + run; ++i)
+            if (!may(i, true)) return false;
+        return s + run == length || may(s + run, false);
+    };
+    // from_left[j][i]: runs 0 .. j-1 fit in cells 0 .. i-1 (cell i-1 empty or a run's gap);
+    // from_right[j][i]: runs j .. fit in cells i .. length-1.
+    std::vector<std::vector<char>> from_left(count + 1, std::vector<char>(length + 2, 0));
+    std::vector<std::vector<char>> from_right(count + 1, std::vector<char>(length + 2, 0));
+    from_left[0][0] = 1;
+    for (int i = 0; i < length && may(i, false); ++i) from_left[0][i + 1] = 1;
+    for (int j = 0; j < count; ++j)
+        for (int s = 0; s <= length; ++s) {
+            if (!from_left[j][s] || !fits(j, s)) continue;
+            int next = std::min(length, s + clues[j] + 1);
+            from_left[j + 1][next] = 1;
+            for (int i = next; i < length && may(i, false); ++i) from_left[j + 1][i + 1] = 1;
+        }
+    from_right[count][length] = 1;
+    for (int i = length - 1; i >= 0 && may(i, false); --i) from_right[count][i] = 1;
+    for (int j = count - 1; j >= 0; --j)
+        for (int s = length; s >= 0; --s) {
+            int next = std::min(length, s + clues[j] + 1);
+            if (fits(j, s) && from_right[j + 1][next]) {
+                from_right[j][s] = 1;
+                for (int i = s - 1; i >= 0 && may(i, false); --i) from_right[j][i] = 1;
+            }
+        }
+    if (!from_right[0][0]) return false;
+    std::vector<std::uint8_t> allowed(length, 0);
+    for (int j = 0; j < count; ++j)
+        for (int s = 0; s < length; ++s) {
+            int next = std::min(length, s + clues[j] + 1);
+            if (!from_left[j][s] || !fits(j, s) || !from_right[j + 1][next]) continue;
+            for (int i = s; i < s + clues[j]; ++i) allowed[i] |= cell_may_be_filled;
+            if (s + clues[j] < length) allowed[s + clues[j]] |= cell_may_be_empty;
+        }
+    // An empty cell between runs j-1 and j (or before the first, after the last).
+    for (int j = 0; j <= count; ++j)
+        for (int i = 0; i < length; ++i)
+            if (may(i, false) && from_left[j][i] && from_right[j][i + 1])
+                allowed[i] |= cell_may_be_empty;
+    cells = allowed;
+    return true;
+}
+
+TEST(line_solver, lines_past_one_machine_word_agree_with_counting_layouts) {
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 4000; ++trial) {
+        int length = 40 + static_cast<int>(random() % 61);  // 40 .. 100: both mask widths
+        std::vector<std::uint8_t> clues = random_line_runs(random, length);
+        if (!clues.empty() && random() % 5 == 0) ++clues[random() % clues.size()];
+        std::vector<std::uint8_t> cells(length);
+        int known_in = 2 + static_cast<int>(random() % 20);  // from many known cells to few
+        for (int i = 0; i < length; ++i) {
+            unsigned pick = random() % known_in;
+            cells[i] = pick == 0 ? cell_known_empty : pick == 1 ? cell_known_filled : cell_unknown;
+        }
+        std::vector<std::uint8_t> expected = cells;
+        bool any = reference_line(clues, expected);
+        std::vector<std::uint8_t> solved = cells;
+        ASSERT_EQ(solve_line(clues.data(), static_cast<int>(clues.size()), length, solved.data()),
+                  any)
+            << "trial " << trial;
+        ASSERT_EQ(solved, any ? expected : cells) << "trial " << trial;
+    }
+}
+
+TEST(line_solver, names_known_cells_of_lines_past_one_machine_word) {
+    std::mt19937 random(19);
+    auto agrees = [](const std::vector<std::uint8_t>& clues, int length, wide_mask filled,
+                     wide_mask empty) {
+        std::vector<std::uint8_t> cells(length);
+        for (int i = 0; i < length; ++i)
+            cells[i] = (filled >> i & 1) != 0  ? cell_known_filled
+                       : (empty >> i & 1) != 0 ? cell_known_empty
+                                               : cell_unknown;
+        return reference_line(clues, cells);
+    };
+    int contradictions = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        int length = 63 + static_cast<int>(random() % 38);
+        std::vector<std::uint8_t> clues = random_line_runs(random, length);
+        wide_mask filled = 0;
+        wide_mask empty = 0;
+        for (int i = 0; i < length; ++i) {
+            int pick = static_cast<int>(random() % 8);
+            if (pick == 0) filled |= wide_mask{1} << i;
+            if (pick == 1) empty |= wide_mask{1} << i;
+        }
+        if (agrees(clues, length, filled, empty)) continue;
+        ++contradictions;
+        wide_mask named = line_contradiction_cells<wide_mask>(
+            clues.data(), static_cast<int>(clues.size()), length, filled, empty, 0);
+        ASSERT_EQ(named & ~(filled | empty), 0u) << "trial " << trial;
+        ASSERT_FALSE(agrees(clues, length, filled & named, empty & named)) << "trial " << trial;
+    }
+    EXPECT_GT(contradictions, 1000);
+}
+
+// The clues of a random picture of width x height.
+struct random_puzzle {
+    std::vector<std::string> picture;
+    clue_set clues;
+};
+random_puzzle make_random_puzzle(unsigned seed, int width, int height, int percent) {
+    std::mt19937 random(seed);
+    random_puzzle made;
+    for (int r = 0; r < height; ++r) {
+        std::string row;
+        for (int c = 0; c < width; ++c)
+            row += static_cast<int>(random() % 100) < percent ? '#' : '.';
+        made.picture.push_back(row);
+    }
+    made.clues = clues_of_rows(made.picture);
+    return made;
+}
+
+TEST(solver, puzzles_past_the_games_size) {
+    // Dense pictures of 63 to 100 cells a side (lines past one machine word) are nearly always
+    // unique; every solution found meets every clue, and a unique one is the picture.
+    int unique = 0;
+    for (unsigned seed = 0; seed < 12; ++seed) {
+        int width = 63 + static_cast<int>(seed * 37 % 38);
+        int height = 100 - static_cast<int>(seed * 3);
+        random_puzzle made = make_random_puzzle(seed, width, height, 75);
+        solve_report report = solve(made.clues);
+        ASSERT_NE(report.outcome, solve_outcome::not_settled) << "seed " << seed;
+        ASSERT_NE(report.outcome, solve_outcome::no_solution) << "seed " << seed;
+        std::vector<std::string> found(height, std::string(width, '.'));
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                if (report.filled(r, c)) found[r][c] = '#';
+        EXPECT_EQ(clues_of_rows(found).rows, made.clues.rows) << "seed " << seed;
+        EXPECT_EQ(clues_of_rows(found).columns, made.clues.columns) << "seed " << seed;
+        if (report.outcome == solve_outcome::one_solution) {
+            EXPECT_EQ(found, made.picture) << "seed " << seed;
+            ++unique;
+        }
+    }
+    EXPECT_GT(unique, 6);
+
+    // A wide puzzle of two solutions: a 2 x 2 block pair that can swap, in the far corner.
+    clue_set two;
+    for (int r = 0; r < 100; ++r)
+        two.rows.push_back(r >= 98 ? std::vector<int>{1} : std::vector<int>{});
+    for (int c = 0; c < 90; ++c)
+        two.columns.push_back(c >= 88 ? std::vector<int>{1} : std::vector<int>{});
+    solve_report report = solve(two);
+    EXPECT_EQ(report.outcome, solve_outcome::more_than_one);
+    EXPECT_EQ(report.differences[0].row, 98);
+    EXPECT_EQ(report.differences[0].column, 88);
+    EXPECT_EQ(report.differences[1].row, 98);
+    EXPECT_EQ(report.differences[1].column, 89);
+
+    // A run that overflows its line, and sizes the solver does not take.
+    EXPECT_EQ(solve(clue_set{{{101}}, std::vector<std::vector<int>>(100)}).outcome,
+              solve_outcome::no_solution);
+    EXPECT_FALSE(solver_takes(clue_set{std::vector<std::vector<int>>(101), {{}}}));
+    EXPECT_FALSE(solver_takes(clue_set{{{0}}, {{}}}));
+    EXPECT_TRUE(solver_takes(clue_set{{{1}}, {{1}}}));
+}
+
+TEST(solver, a_limit_reached_leaves_the_count_not_settled) {
+    // A loose picture needs a search; one line of budget cannot settle it.
+    random_puzzle made = make_random_puzzle(3, 40, 30, 35);
+    solve_report report = solve(made.clues, solve_limits{1});
+    EXPECT_EQ(report.outcome, solve_outcome::not_settled);
+    EXPECT_EQ(solve(made.clues, solve_limits{0}).outcome, solve_outcome::more_than_one);
+}
+
+}  // namespace
