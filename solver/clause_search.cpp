@@ -87,6 +87,11 @@ class cdcl_search final : public clause_search<mask> {
     int line_step_counts[max_search_lines];
     // Lines whose cells changed since their last solve.
     line_queue waiting;
+    // Lines past one machine word take about three times as long to solve, and about a third
+    // of the lines the search solves come back with the same cells: a table of answers pays
+    // there. For shorter lines looking it up and filling it costs what it saves.
+    line_cache<mask> cache;
+    static constexpr int cache_bits = mask_bits<mask> > 64 ? 14 : 0;
 
     // Decisions go to the open cell of highest activity, from a binary heap.
     int open_cells[max_cells];
@@ -317,8 +322,14 @@ class cdcl_search final : public clause_search<mask> {
             ++clause_search_work;
             mask may_fill = 0;
             mask may_empty = 0;
-            if (solve_line_masks(lines_.runs[line], lines_.run_counts[line], lines_.length(line),
-                                 line_filled[line], line_empty[line], &may_fill, &may_empty) == 0) {
+            bool agrees = cache_bits > 0
+                              ? cache.solve(line, lines_.runs[line], lines_.run_counts[line],
+                                            lines_.length(line), line_filled[line],
+                                            line_empty[line], &may_fill, &may_empty)
+                              : solve_line_masks(lines_.runs[line], lines_.run_counts[line],
+                                                 lines_.length(line), line_filled[line],
+                                                 line_empty[line], &may_fill, &may_empty);
+            if (!agrees) {
                 conflict_clause = 0;
                 conflict_line = line;
                 return false;
@@ -703,6 +714,7 @@ template <class mask>
 bool cdcl_search<mask>::begin(const puzzle_lines<mask>& lines, const std::uint8_t* grid) {
     clause_search_work = clause_search_decisions = clause_search_conflicts = 0;
     lines_ = lines;
+    cache.clear(cache_bits);
     line_count = lines.line_count();
     cell_count = lines.rows * lines.columns;
     stamp = 0;
