@@ -47,29 +47,8 @@ struct picture {
     std::vector<bool> filled;
 };
 
-std::vector<int> runs_along(const picture& image, int line, bool is_row) {
-    std::vector<int> runs;
-    int length = is_row ? image.width : image.height;
-    int run = 0;
-    for (int i = 0; i <= length; ++i) {
-        bool filled =
-            i < length && image.filled[is_row ? line * image.width + i : i * image.width + line];
-        if (filled) {
-            ++run;
-        } else if (run > 0) {
-            runs.push_back(run);
-            run = 0;
-        }
-    }
-    return runs;
-}
-
 clue_set clues_of(const picture& image) {
-    clue_set clues;
-    for (int row = 0; row < image.height; ++row) clues.rows.push_back(runs_along(image, row, true));
-    for (int column = 0; column < image.width; ++column)
-        clues.columns.push_back(runs_along(image, column, false));
-    return clues;
+    return clues_of_picture(image.width, image.height, image.filled);
 }
 
 // Each cell filled at the given density.

@@ -180,27 +180,11 @@ TEST(solver, counts_the_solutions_of_small_puzzles) {
 
 // The clues of a picture of '#' and '.' rows.
 clue_set clues_of_rows(const std::vector<std::string>& picture) {
-    clue_set clues;
-    int height = static_cast<int>(picture.size());
-    int width = static_cast<int>(picture[0].size());
-    auto runs_along = [&](int count, auto filled) {
-        std::vector<int> found;
-        int run = 0;
-        for (int i = 0; i <= count; ++i) {
-            if (i < count && filled(i)) {
-                ++run;
-            } else if (run > 0) {
-                found.push_back(run);
-                run = 0;
-            }
-        }
-        return found;
-    };
-    for (int r = 0; r < height; ++r)
-        clues.rows.push_back(runs_along(width, [&](int c) { return picture[r][c] == '#'; }));
-    for (int c = 0; c < width; ++c)
-        clues.columns.push_back(runs_along(height, [&](int r) { return picture[r][c] == '#'; }));
-    return clues;
+    std::vector<bool> filled;
+    for (const std::string& row : picture)
+        for (char c : row) filled.push_back(c == '#');
+    return clues_of_picture(static_cast<int>(picture[0].size()), static_cast<int>(picture.size()),
+                            filled);
 }
 
 TEST(solver, a_unique_puzzle_that_needs_more_than_line_logic) {
