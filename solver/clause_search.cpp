@@ -45,7 +45,7 @@ class cdcl_search final : public clause_search<mask> {
     std::uint32_t arena_used;
     std::uint32_t watch_head[max_literals];
 
-    // A variable is a cell (row x max_columns + column): true when filled. A literal is 2 x cell,
+    // A variable is a cell (row x stride + column): true when filled. A literal is 2 x cell,
     // + 1 when negated.
     std::uint8_t value[max_cells];  // 0 empty, 1 filled, 2 unassigned
     static constexpr std::uint8_t unassigned = 2;

@@ -17,11 +17,23 @@ mask extend_right(mask seeds, mask may_empty) {
 template <class mask>
 mask extend_left(mask seeds, mask may_empty) {
     mask pass = may_empty;
-    for (int shift = 1; shift < mask_bits<mask> / 2; shift *= 2) {
-        seeds |= pass & (seeds >> shift);
-        pass &= pass >> shift;
+    seeds |= pass & (seeds >> 1);
+    pass &= pass >> 1;
+    seeds |= pass & (seeds >> 2);
+    pass &= pass >> 2;
+    seeds |= pass & (seeds >> 4);
+    pass &= pass >> 4;
+    seeds |= pass & (seeds >> 8);
+    pass &= pass >> 8;
+    seeds |= pass & (seeds >> 16);
+    pass &= pass >> 16;
+    if constexpr (mask_bits < mask >> 64) {
+        seeds |= pass & (seeds >> 32);
+        pass &= pass >> 32;
+        seeds |= pass & (seeds >> 64);
+    } else {
+        seeds |= pass & (seeds >> 32);
     }
-    seeds |= pass & (seeds >> mask_bits<mask> / 2);
     return seeds;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "solver/clause_search.h"
 #include "solver/line_solver.h"
@@ -49,9 +50,7 @@ class puzzle_solver {
     long line_solves_before_search = 0;
     bool search_stopped = false;
     solve_report report;
-    // The first solution (1 filled, 0 empty), the grid before a probe, and a solution of the
-    // search.
-    std::uint8_t first_solution[max_cells];
+    // The grid before a probe, and a solution of the search and one four cells from it.
     std::uint8_t probe_saved[max_cells];
     std::uint8_t found_solution[max_cells];
     std::uint8_t switched[max_cells];
@@ -114,17 +113,19 @@ int puzzle_solver<mask>::count_open_cells() const {
 
 template <class mask>
 void puzzle_solver<mask>::record_solution() {
+    const int columns = lines.columns;
     if (report.solutions_found == 0) {
+        report.solution.resize(static_cast<std::size_t>(lines.rows * columns));
         for (int row = 0; row < lines.rows; ++row)
-            for (int column = 0; column < lines.columns; ++column)
-                first_solution[row * stride + column] =
+            for (int column = 0; column < columns; ++column)
+                report.solution[row * columns + column] =
                     grid[row * stride + column] == cell_known_filled ? 1 : 0;
     } else if (report.solutions_found == 1) {
         int found = 0;
         for (int row = 0; row < lines.rows && found < 2; ++row) {
-            for (int column = 0; column < lines.columns && found < 2; ++column) {
+            for (int column = 0; column < columns && found < 2; ++column) {
                 bool filled = grid[row * stride + column] == cell_known_filled;
-                if (filled == (first_solution[row * stride + column] != 0)) continue;
+                if (filled == report.filled(row, column)) continue;
                 report.differences[found] = {row, column};
                 ++found;
             }
@@ -200,6 +201,7 @@ void puzzle_solver<mask>::search() {
 template <class mask>
 solve_report puzzle_solver<mask>::run(const clue_set& clues, const solve_limits& limits) {
     line_limit = limits.line_limit;
+    report.width = clues.width();
     lines.rows = clues.height();
     lines.columns = clues.width();
     std::size_t runs = 0;
@@ -235,19 +237,11 @@ solve_report puzzle_solver<mask>::run(const clue_set& clues, const solve_limits&
         }
     }
 
-    report.width = lines.columns;
-    if (report.solutions_found > 0) {
-        report.solution.resize(static_cast<std::size_t>(lines.rows * lines.columns));
-        for (int row = 0; row < lines.rows; ++row)
-            for (int column = 0; column < lines.columns; ++column)
-                report.solution[row * lines.columns + column] =
-                    first_solution[row * stride + column] != 0;
-    }
     report.outcome = search_stopped                ? solve_outcome::not_settled
                      : report.solutions_found == 0 ? solve_outcome::no_solution
                      : report.solutions_found == 1 ? solve_outcome::one_solution
                                                    : solve_outcome::more_than_one;
-    return report;
+    return std::move(report);
 }
 
 // A line's runs fit in it, with an empty cell between each two.

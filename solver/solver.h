@@ -55,8 +55,10 @@ struct cell_place {
 struct solve_report {
     solve_outcome outcome = solve_outcome::no_solution;
     int solutions_found = 0;  // 0, 1 or 2
-    // The first solution found (when solutions_found > 0), row by row: true where filled.
-    std::vector<bool> solution;
+    // The first solution found (when solutions_found > 0), row by row: 1 where filled, 0 where
+    // empty (bytes rather than bits: filled() reads it, and a picture's cells fill it with no
+    // branch to guess).
+    std::vector<std::uint8_t> solution;
     int width = 0;
     // With two solutions: the first two cells, in reading order, where they differ.
     std::array<cell_place, 2> differences{};
@@ -72,7 +74,7 @@ struct solve_report {
     long guesses = 0;       // guesses the search made (0 when line logic and probing did)
     long search_lines = 0;  // lines solved by the probing and the search
 
-    bool filled(int row, int column) const { return solution[row * width + column]; }
+    bool filled(int row, int column) const { return solution[row * width + column] != 0; }
 };
 
 // Solves the clues. Clues the solver does not take (see solver_takes) have no solution.
