@@ -42,7 +42,8 @@ class puzzle_solver {
     void search();
 
     puzzle_lines<mask> lines;
-    std::vector<std::uint8_t> run_store;  // every line's runs, one after another
+    // Each line's runs, at line x solver_max_runs.
+    std::uint8_t run_store[solver_max_lines * solver_max_runs];
     std::uint8_t grid[max_cells];
     line_queue waiting;
     long line_limit = 0;
@@ -204,17 +205,23 @@ solve_report puzzle_solver<mask>::run(const clue_set& clues, const solve_limits&
     report.width = clues.width();
     lines.rows = clues.height();
     lines.columns = clues.width();
-    std::size_t runs = 0;
-    for (const auto& list : clues.rows) runs += list.size();
-    for (const auto& list : clues.columns) runs += list.size();
-    run_store.resize(runs);
-    std::size_t at = 0;
+    // A line whose runs overflow it leaves no solution (and would not fit the line solver),
+    // as does a run of less than one cell.
     for (int line = 0; line < lines.line_count(); ++line) {
         const std::vector<int>& list =
             line < lines.rows ? clues.rows[line] : clues.columns[line - lines.rows];
-        lines.runs[line] = run_store.data() + at;
+        const int length = lines.length(line);
+        if (static_cast<int>(list.size()) > (length + 1) / 2) return std::move(report);
+        std::uint8_t* runs = run_store + line * solver_max_runs;
+        int needed = -1;
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            if (list[j] < 1 || list[j] > length) return std::move(report);
+            needed += list[j] + 1;
+            runs[j] = static_cast<std::uint8_t>(list[j]);
+        }
+        if (needed > length) return std::move(report);
+        lines.runs[line] = runs;
         lines.run_counts[line] = static_cast<std::uint8_t>(list.size());
-        for (int run : list) run_store[at++] = static_cast<std::uint8_t>(run);
     }
     std::memset(grid, cell_unknown, static_cast<std::size_t>(grid_bytes()));
 
@@ -242,13 +249,6 @@ solve_report puzzle_solver<mask>::run(const clue_set& clues, const solve_limits&
                      : report.solutions_found == 1 ? solve_outcome::one_solution
                                                    : solve_outcome::more_than_one;
     return std::move(report);
-}
-
-// A line's runs fit in it, with an empty cell between each two.
-bool runs_fit(const std::vector<int>& runs, int length) {
-    int needed = -1;
-    for (int run : runs) needed += run + 1;
-    return needed <= length;
 }
 
 }  // namespace
@@ -291,7 +291,7 @@ clue_set clues_of_picture(int width, int height, const std::vector<bool>& filled
 bool solver_takes(const clue_set& clues) {
     if (clues.height() < 1 || clues.height() > solver_max_size || clues.width() < 1 ||
         clues.width() > solver_max_size)
-        return false;
+        return false;  // as solve tests it
     for (const auto* lists : {&clues.rows, &clues.columns})
         for (const auto& list : *lists)
             for (int run : list)
@@ -300,12 +300,9 @@ bool solver_takes(const clue_set& clues) {
 }
 
 solve_report solve(const clue_set& clues, const solve_limits& limits) {
-    if (!solver_takes(clues)) return solve_report{};
-    // A line whose runs overflow it leaves no solution (and would not fit the line solver).
-    for (const auto& list : clues.rows)
-        if (!runs_fit(list, clues.width())) return solve_report{};
-    for (const auto& list : clues.columns)
-        if (!runs_fit(list, clues.height())) return solve_report{};
+    if (clues.height() < 1 || clues.height() > solver_max_size || clues.width() < 1 ||
+        clues.width() > solver_max_size)
+        return solve_report{};
     // The solver's tables are left uninitialized: each solve sets what it reads.
     if (clues.height() <= mask_line_limit<std::uint64_t> &&
         clues.width() <= mask_line_limit<std::uint64_t>)

@@ -69,7 +69,10 @@ void known_masks(const std::uint8_t* cells, int step, int length, mask* known_fi
 template <class mask>
 struct puzzle_lines {
     static constexpr int stride = mask_bits<mask>;
-    static constexpr int max_cells = solver_max_size * stride;
+    // The most rows a puzzle of this mask has, and its grid's bytes.
+    static constexpr int max_rows =
+        mask_line_limit<mask> < solver_max_size ? mask_line_limit<mask> : solver_max_size;
+    static constexpr int max_cells = max_rows * stride;
 
     int rows = 0;
     int columns = 0;

@@ -2,7 +2,8 @@
 // up to two, line logic) of the bundled puzzles (their clues taken from the pictures they were
 // drawn from) and of 1,000 random 40 x 30 pictures of density 0.3 to 0.7 from fixed seeds, each
 // set alone and both together; and puzzles past the game's size: random pictures of 60 x 60 to
-// 100 x 100 at several densities, and drawn-looking ones (filled discs) of the same sizes.
+// 100 x 100 at several densities, and drawn-looking ones (discs, and discs that cut holes into
+// each other) of the same sizes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,9 +61,10 @@ picture random_picture(unsigned seed, int width, int height, double density) {
     return image;
 }
 
-// Overlapping discs, as a drawn picture has shapes rather than noise; a disc inside a filled
-// area cuts a hole, so that shapes have edges inside them too.
-picture disc_picture(unsigned seed, int width, int height, int discs) {
+// Discs, as a drawn picture has shapes rather than noise: filled ones, and with cut_holes a
+// disc inside a filled area cuts a hole, so that shapes have edges inside them too (which
+// leaves line logic far less to start from).
+picture disc_picture(unsigned seed, int width, int height, int discs, bool cut_holes) {
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> x(0, width - 1);
     std::uniform_int_distribution<int> y(0, height - 1);
@@ -75,7 +77,8 @@ picture disc_picture(unsigned seed, int width, int height, int discs) {
         for (int row = std::max(0, cy - r); row <= std::min(height - 1, cy + r); ++row)
             for (int column = std::max(0, cx - r); column <= std::min(width - 1, cx + r); ++column)
                 if ((row - cy) * (row - cy) + (column - cx) * (column - cx) <= r * r)
-                    image.filled[row * width + column] = !image.filled[row * width + column];
+                    image.filled[row * width + column] =
+                        !cut_holes || !image.filled[row * width + column];
     }
     return image;
 }
@@ -182,8 +185,9 @@ void large_random(benchmark::State& state) {
 }
 BENCHMARK(large_random)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Drawn-looking pictures of each size, from few large shapes to many, four seeds each.
-void large_drawn(benchmark::State& state) {
+// Drawn-looking pictures of each size, from few large shapes to many, four seeds each: discs,
+// or (the hard set) discs that cut holes into each other.
+void large_drawn(benchmark::State& state, bool cut_holes) {
     timing totals;
     for (auto _ : state) {
         totals = timing{};
@@ -191,10 +195,14 @@ void large_drawn(benchmark::State& state) {
         for (int size : large_sizes)
             for (int discs : {size / 4, size / 2, size})
                 for (int i = 0; i < 4; ++i)
-                    time_solve(clues_of(disc_picture(seed++, size, size, discs)), totals);
+                    time_solve(clues_of(disc_picture(seed++, size, size, discs, cut_holes)),
+                               totals);
     }
     report(state, totals);
 }
-BENCHMARK(large_drawn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(large_drawn, discs, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(large_drawn, discs_with_holes, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
