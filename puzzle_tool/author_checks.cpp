@@ -2,7 +2,6 @@
 
 #include <sstream>
 
-#include "puzzle_files/puzzle_solver.h"
 #include "puzzle_tool/game_files.h"
 
 namespace {
@@ -45,25 +44,25 @@ std::string empty_puzzle_problem(const std::string& path, const puzzle_data& puz
     return "the game reads it only as an empty " + size + " puzzle: " + why;
 }
 
-std::string differences_text() {
-    return "they differ at row " + std::to_string(difference_rows[0] + 1) + " column " +
-           std::to_string(difference_columns[0] + 1) + " and row " +
-           std::to_string(difference_rows[1] + 1) + " column " +
-           std::to_string(difference_columns[1] + 1);
+std::string differences_text(const solve_report& report) {
+    const auto& at = report.differences;
+    return "they differ at row " + std::to_string(at[0].row + 1) + " column " +
+           std::to_string(at[0].column + 1) + " and row " + std::to_string(at[1].row + 1) +
+           " column " + std::to_string(at[1].column + 1);
 }
 
-std::vector<std::string> clue_warnings(const std::string& path) {
+std::vector<std::string> clue_warnings(const std::string& path, const solve_report& report) {
     std::vector<std::string> warnings;
-    if (search_stopped != 0)
+    if (report.outcome == solve_outcome::not_settled)
         warnings.push_back(path + ": the search stopped after " +
-                           std::to_string(search_line_solves) +
+                           std::to_string(report.search_lines) +
                            " lines before it settled whether the clues have one solution");
-    else if (solution_count > 1)
-        warnings.push_back(path + ": the clues have more than one solution (" + differences_text() +
-                           ")");
-    if (search_stopped == 0 && solution_count == 1 && solved_by_line_logic == 0)
+    else if (report.outcome == solve_outcome::more_than_one)
+        warnings.push_back(path + ": the clues have more than one solution (" +
+                           differences_text(report) + ")");
+    if (report.outcome == solve_outcome::one_solution && !report.solved_by_line_logic)
         warnings.push_back(path + ": the clues need more than line logic (it leaves " +
-                           std::to_string(cells_open_after_line_logic) + " cells open)");
+                           std::to_string(report.open_after_line_logic) + " cells open)");
     return warnings;
 }
 

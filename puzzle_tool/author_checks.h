@@ -8,17 +8,18 @@
 
 #include "puzzle_tool/non_format.h"
 #include "puzzle_tool/puzzle_data.h"
+#include "solver/solver.h"
 
 // Why the game, having read the file at path as puzzle, shows only an empty grid (it found no
 // clue block, or no clue in it), or empty when it found clues.
 std::string empty_puzzle_problem(const std::string& path, const puzzle_data& puzzle);
 
-// Where the two solutions the solver has just found differ, in words.
-std::string differences_text();
+// Where the two solutions of the report differ, in words.
+std::string differences_text(const solve_report& report);
 
-// Warnings, each naming path, about the clues in the model's puzzle as the solver has just
-// left them: more than one solution, an unsettled search, or more than line logic needed.
-std::vector<std::string> clue_warnings(const std::string& path);
+// Warnings, each naming path, about clues the solver reported on: more than one solution, an
+// unsettled search, or more than line logic needed.
+std::vector<std::string> clue_warnings(const std::string& path, const solve_report& report);
 
 // A warning naming the words of a .non puzzle that the form of target cannot hold, or empty.
 std::string dropped_words_warning(const std::string& path, const non_puzzle& words,

@@ -9,13 +9,13 @@
 #include "core/puzzle_model.h"
 #include "platform/host.h"
 #include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_solver.h"
 #include "puzzle_tool/author_checks.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
 #include "puzzle_tool/sheet.h"
 #include "puzzle_tool/text_codes.h"
+#include "solver/solver.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +83,9 @@ std::string hint_of_title(const std::string& path, const std::string& title,
     return cleaned;
 }
 
-loaded read_any(const std::string& path, const options& given) {
+// With game_limits, a puzzle the game cannot play is refused; without, the solver takes any
+// puzzle up to its own size, with a warning saying what keeps the game from playing it.
+loaded read_any(const std::string& path, const options& given, bool game_limits) {
     loaded result;
     std::string extension = lower_extension(path);
     if (is_game_form(path)) {
@@ -110,22 +112,27 @@ loaded read_any(const std::string& path, const options& given) {
     if (given.title) result.puzzle.hint = hint_of_title(path, *given.title, result.warnings);
     if (given.rotate) result.puzzle.rotated = true;
     std::string problem = playability_problem(result.puzzle);
-    if (!problem.empty()) throw tool_error(path + ": the game cannot play it: " + problem);
+    if (problem.empty()) return result;
+    bool solver_takes_it =
+        result.puzzle.width <= solver_max_size && result.puzzle.height <= solver_max_size;
+    if (game_limits || !solver_takes_it)
+        throw tool_error(path + ": the game cannot play it: " + problem);
+    result.warnings.push_back(path + ": the game cannot play it: " + problem);
     return result;
 }
 
-// Solves the puzzle with the project's solver.
-void solve(const puzzle_data& puzzle, long limit) {
-    store_in_model(puzzle);
-    search_line_limit = limit;
-    solve_puzzle();
+solve_report solve(const puzzle_data& puzzle, long limit) {
+    return ::solve(clue_set{puzzle.rows, puzzle.columns}, solve_limits{limit});
 }
 
-picture solution_picture(const puzzle_data& puzzle) {
+bool settled_unique(const solve_report& report) {
+    return report.outcome == solve_outcome::one_solution;
+}
+
+picture solution_picture(const puzzle_data& puzzle, const solve_report& report) {
     picture image{puzzle.width, puzzle.height, {}};
     for (int r = 0; r < puzzle.height; ++r)
-        for (int c = 0; c < puzzle.width; ++c)
-            image.filled.push_back(solver_solution[r * board_stride + c] == cell_filled);
+        for (int c = 0; c < puzzle.width; ++c) image.filled.push_back(report.filled(r, c));
     return image;
 }
 
@@ -154,7 +161,8 @@ std::string json_text(const std::string& text) {
     return out + "\"";
 }
 
-std::string check_line(const std::string& path, const puzzle_data& puzzle) {
+std::string check_line(const std::string& path, const puzzle_data& puzzle,
+                       const solve_report& report) {
     int rows = total(puzzle.rows);
     int columns = total(puzzle.columns);
     std::string line =
@@ -162,49 +170,57 @@ std::string check_line(const std::string& path, const puzzle_data& puzzle) {
     line += rows == columns ? "totals agree, "
                             : "totals differ (rows " + std::to_string(rows) + ", columns " +
                                   std::to_string(columns) + "), ";
-    if (search_stopped != 0)
-        line += "solutions not settled (the search stopped after " +
-                std::to_string(search_line_solves) + " lines and " +
-                std::to_string(search_guesses) + " guesses, " + std::to_string(solution_count) +
-                " found), ";
-    else if (solution_count == 0)
-        line += "no solution, ";
-    else if (solution_count == 1)
-        line += "1 solution, ";
-    else
-        line += "more than one solution (" + differences_text() + "), ";
-    if (solved_by_line_logic != 0)
+    switch (report.outcome) {
+        case solve_outcome::not_settled:
+            line += "solutions not settled (the search stopped after " +
+                    std::to_string(report.search_lines) + " lines and " +
+                    std::to_string(report.guesses) + " guesses, " +
+                    std::to_string(report.solutions_found) + " found), ";
+            break;
+        case solve_outcome::no_solution:
+            line += "no solution, ";
+            break;
+        case solve_outcome::one_solution:
+            line += "1 solution, ";
+            break;
+        case solve_outcome::more_than_one:
+            line += "more than one solution (" + differences_text(report) + "), ";
+            break;
+    }
+    if (report.solved_by_line_logic)
         line += "line logic solves it, ";
-    else if (cells_open_after_line_logic == 0)
+    else if (report.open_after_line_logic == 0)
         line += "line logic finds a contradiction, ";
     else
         line +=
-            "line logic leaves " + std::to_string(cells_open_after_line_logic) + " cells open, ";
-    return line + "difficulty " + std::to_string(logic_rounds);
+            "line logic leaves " + std::to_string(report.open_after_line_logic) + " cells open, ";
+    return line + "difficulty " + std::to_string(report.difficulty);
 }
 
-std::string check_json(const std::string& path, const puzzle_data& puzzle) {
+std::string check_json(const std::string& path, const puzzle_data& puzzle,
+                       const solve_report& report) {
     int rows = total(puzzle.rows);
     int columns = total(puzzle.columns);
-    std::string json = "{\"file\": " + json_text(path) +
-                       ", \"width\": " + std::to_string(puzzle.width) +
-                       ", \"height\": " + std::to_string(puzzle.height) +
-                       ", \"totals_agree\": " + (rows == columns ? "true" : "false") +
-                       ", \"row_total\": " + std::to_string(rows) +
-                       ", \"column_total\": " + std::to_string(columns) +
-                       ", \"solutions\": " + std::to_string(solution_count) +
-                       ", \"more_than_one\": " + (solution_count > 1 ? "true" : "false") +
-                       ", \"settled\": " + (search_stopped == 0 ? "true" : "false");
-    if (solution_count > 1)
-        json += ", \"differences\": [{\"row\": " + std::to_string(difference_rows[0] + 1) +
-                ", \"column\": " + std::to_string(difference_columns[0] + 1) +
-                "}, {\"row\": " + std::to_string(difference_rows[1] + 1) +
-                ", \"column\": " + std::to_string(difference_columns[1] + 1) + "}]";
-    json += std::string(", \"line_logic\": ") + (solved_by_line_logic != 0 ? "true" : "false") +
-            ", \"open_after_line_logic\": " + std::to_string(cells_open_after_line_logic) +
-            ", \"difficulty\": " + std::to_string(logic_rounds) +
-            ", \"guesses\": " + std::to_string(search_guesses) +
-            ", \"search_lines\": " + std::to_string(search_line_solves) + "}";
+    std::string json =
+        "{\"file\": " + json_text(path) + ", \"width\": " + std::to_string(puzzle.width) +
+        ", \"height\": " + std::to_string(puzzle.height) +
+        ", \"totals_agree\": " + (rows == columns ? "true" : "false") +
+        ", \"row_total\": " + std::to_string(rows) +
+        ", \"column_total\": " + std::to_string(columns) +
+        ", \"solutions\": " + std::to_string(report.solutions_found) +
+        ", \"more_than_one\": " + (report.solutions_found > 1 ? "true" : "false") +
+        ", \"settled\": " + (report.outcome != solve_outcome::not_settled ? "true" : "false");
+    const auto& at = report.differences;
+    if (report.solutions_found > 1)
+        json += ", \"differences\": [{\"row\": " + std::to_string(at[0].row + 1) +
+                ", \"column\": " + std::to_string(at[0].column + 1) +
+                "}, {\"row\": " + std::to_string(at[1].row + 1) +
+                ", \"column\": " + std::to_string(at[1].column + 1) + "}]";
+    json += std::string(", \"line_logic\": ") + (report.solved_by_line_logic ? "true" : "false") +
+            ", \"open_after_line_logic\": " + std::to_string(report.open_after_line_logic) +
+            ", \"difficulty\": " + std::to_string(report.difficulty) +
+            ", \"guesses\": " + std::to_string(report.guesses) +
+            ", \"search_lines\": " + std::to_string(report.search_lines) + "}";
     return json;
 }
 
@@ -230,17 +246,18 @@ int check(const options& given, std::ostream& out, std::ostream& err) {
     for (const std::string& path : given.files) {
         tool_machine machine;
         try {
-            loaded puzzle = read_any(path, given);
+            loaded puzzle = read_any(path, given, false);
             for (const std::string& warning : puzzle.warnings)
                 err << "tavik-puzzle: " << warning << "\n";
             if (puzzle.by_game_reader && report_empty_puzzle(path, puzzle.puzzle, given, out)) {
                 status = std::max(status, 1);
                 continue;
             }
-            solve(puzzle.puzzle, given.limit);
-            out << (given.json ? check_json(path, puzzle.puzzle) : check_line(path, puzzle.puzzle))
+            solve_report report = solve(puzzle.puzzle, given.limit);
+            out << (given.json ? check_json(path, puzzle.puzzle, report)
+                               : check_line(path, puzzle.puzzle, report))
                 << "\n";
-            if (solution_count != 1 || search_stopped != 0) status = std::max(status, 1);
+            if (!settled_unique(report)) status = std::max(status, 1);
         } catch (const tool_error& error) {
             err << "tavik-puzzle: " << error.what() << "\n";
             if (given.json)
@@ -265,15 +282,15 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
                              ": the game reads only the block form and the grid form; "
                              "convert it first");
         puzzle_data puzzle = read_game_puzzle(path);
-        solve(puzzle, given.limit);
+        solve_report report = solve(puzzle, given.limit);
         std::string refusal;
-        if (search_stopped != 0)
-            refusal = "the search stopped after " + std::to_string(search_line_solves) +
+        if (report.outcome == solve_outcome::not_settled)
+            refusal = "the search stopped after " + std::to_string(report.search_lines) +
                       " lines (--limit=0 lets it go on)";
-        else if (solution_count == 0)
+        else if (report.outcome == solve_outcome::no_solution)
             refusal = "it has no solution";
-        else if (solution_count > 1)
-            refusal = "it has more than one solution (" + differences_text() + ")";
+        else if (report.outcome == solve_outcome::more_than_one)
+            refusal = "it has more than one solution (" + differences_text(report) + ")";
         if (!refusal.empty()) {
             err << "tavik-puzzle: " << path << ": " << refusal << "; no answer written\n";
             return 1;
@@ -288,7 +305,9 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
             err << "tavik-puzzle: " << given_answer << " exists (--force replaces it)\n";
             return 1;
         }
-        std::copy(std::begin(solver_solution), std::end(solver_solution), std::begin(board_cells));
+        for (int r = 0; r < puzzle.height; ++r)
+            for (int c = 0; c < puzzle.width; ++c)
+                board_cells[r * board_stride + c] = report.filled(r, c) ? cell_filled : cell_blank;
         write_answer_beside(answer, given_answer);
         out << "wrote " << given_answer << "\n";
         return 0;
@@ -310,13 +329,15 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
     try {
         if (extension != ".pzq" && extension != ".txt" && extension != ".non")
             throw tool_error(target + ": the form is chosen by the extension: .PZQ, .TXT or .non");
-        loaded puzzle = read_any(in, given);
+        loaded puzzle = read_any(in, given, extension != ".non");
         if (puzzle.from_non && extension != ".non")
             puzzle.warnings.push_back(dropped_words_warning(in, puzzle.words, target));
-        if (puzzle.from_picture) {
-            solve(puzzle.puzzle, given.limit);
-            for (const std::string& warning : clue_warnings(in)) puzzle.warnings.push_back(warning);
-        }
+        // A picture's clues are checked for the author; a .non file carries the goal.
+        std::optional<solve_report> report;
+        if (puzzle.from_picture || extension == ".non") report = solve(puzzle.puzzle, given.limit);
+        if (puzzle.from_picture)
+            for (const std::string& warning : clue_warnings(in, *report))
+                puzzle.warnings.push_back(warning);
         for (const std::string& warning : puzzle.warnings)
             if (!warning.empty()) err << "tavik-puzzle: " << warning << "\n";
         if (extension == ".non") {
@@ -325,10 +346,8 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
             words.puzzle.hint.clear();
             if (!puzzle.from_non || given.title)
                 words.title = shift_jis_to_utf8(puzzle.puzzle.hint).text;
-            solve(puzzle.puzzle, given.limit);
             words.goal.reset();
-            if (solution_count == 1 && search_stopped == 0)
-                words.goal = solution_picture(puzzle.puzzle);
+            if (settled_unique(*report)) words.goal = solution_picture(puzzle.puzzle, *report);
             write_host_file(target, write_non(words));
         } else {
             write_game_puzzle(puzzle.puzzle, target);
@@ -348,18 +367,18 @@ int print(const options& given, std::ostream& out, std::ostream& err) {
     }
     tool_machine machine;
     try {
-        loaded puzzle = read_any(given.files[0], given);
+        loaded puzzle = read_any(given.files[0], given, false);
         for (const std::string& warning : puzzle.warnings)
             err << "tavik-puzzle: " << warning << "\n";
         std::optional<picture> solution;
         if (given.solution) {
-            solve(puzzle.puzzle, given.limit);
-            if (solution_count != 1 || search_stopped != 0) {
+            solve_report report = solve(puzzle.puzzle, given.limit);
+            if (!settled_unique(report)) {
                 err << "tavik-puzzle: " << given.files[0]
                     << ": --solution needs a puzzle with exactly one solution\n";
                 return 1;
             }
-            solution = solution_picture(puzzle.puzzle);
+            solution = solution_picture(puzzle.puzzle, report);
         }
         print_sheet(puzzle.puzzle, solution ? &*solution : nullptr,
                     given.paper.value_or(paper_of_locale()), given.files[1]);

@@ -4,25 +4,9 @@
 #include <cstring>
 
 #include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_solver.h"
+#include "solver/solver.h"
 
 namespace {
-
-std::vector<int> runs_of(const picture& image, int line, bool is_row) {
-    std::vector<int> runs;
-    int length = is_row ? image.width : image.height;
-    int run = 0;
-    for (int i = 0; i <= length; ++i) {
-        bool filled = i < length && (is_row ? image.at(line, i) : image.at(i, line));
-        if (filled) {
-            ++run;
-        } else if (run > 0) {
-            runs.push_back(run);
-            run = 0;
-        }
-    }
-    return runs;
-}
 
 std::size_t longest(const std::vector<std::vector<int>>& lists) {
     std::size_t most = 0;
@@ -36,9 +20,10 @@ puzzle_data clues_of_picture(const picture& image) {
     puzzle_data puzzle;
     puzzle.width = image.width;
     puzzle.height = image.height;
-    for (int row = 0; row < image.height; ++row) puzzle.rows.push_back(runs_of(image, row, true));
-    for (int column = 0; column < image.width; ++column)
-        puzzle.columns.push_back(runs_of(image, column, false));
+    clue_set clues = ::clues_of_picture(
+        image.width, image.height, std::vector<bool>(image.filled.begin(), image.filled.end()));
+    puzzle.rows = clues.rows;
+    puzzle.columns = clues.columns;
     return puzzle;
 }
 
@@ -98,14 +83,9 @@ puzzle_data take_from_model() {
     puzzle_data puzzle;
     puzzle.width = columns_in_use();
     puzzle.height = rows_in_use();
-    for (int row = 0; row < puzzle.height; ++row) {
-        const std::uint8_t* list = row_clues + row * max_clues;
-        puzzle.rows.emplace_back(list, list + clue_list_length(list));
-    }
-    for (int column = 0; column < puzzle.width; ++column) {
-        const std::uint8_t* list = col_clues + column * max_clues;
-        puzzle.columns.emplace_back(list, list + clue_list_length(list));
-    }
+    clue_set clues = clues_of_tables(puzzle.height, puzzle.width, row_clues, col_clues, max_clues);
+    puzzle.rows = clues.rows;
+    puzzle.columns = clues.columns;
     puzzle.hint = hint_text;
     puzzle.rotated = rotate_flag != 0;
     return puzzle;

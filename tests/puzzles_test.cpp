@@ -9,7 +9,7 @@
 #include "core/cell_marking.h"
 #include "core/puzzle_model.h"
 #include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_solver.h"
+#include "solver/solver.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -56,12 +56,12 @@ TEST_P(bundled, ReadsAndHasExactlyOneSolution) {
     EXPECT_EQ(count_solved_lines(), row_count + col_count);
 
     // The project's solver finds exactly that picture and no other.
-    solve_puzzle();
-    EXPECT_EQ(search_stopped, 0);
-    ASSERT_EQ(solution_count, 1);
+    solve_report report =
+        solve(clues_of_tables(row_count, col_count, row_clues, col_clues, max_clues));
+    ASSERT_EQ(report.outcome, solve_outcome::one_solution);
     for (int r = 0; r < row_count; ++r)
         for (int c = 0; c < col_count; ++c)
-            EXPECT_EQ(solver_solution[r * board_stride + c], board_cells[r * board_stride + c])
+            EXPECT_EQ(report.filled(r, c), board_cells[r * board_stride + c] == cell_filled)
                 << "row " << r << " column " << c;
 }
 

@@ -24,7 +24,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_solver.h"
+#include "solver/solver.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +35,12 @@ constexpr double pixel_aspect = 2.4;
 
 // Fills board_cells with the solution of the loaded puzzle; false when it has none.
 bool solve_loaded_puzzle() {
-    solve_puzzle();
-    if (solution_count == 0) return false;
-    std::memcpy(board_cells, solver_solution, sizeof board_cells);
+    solve_report report =
+        solve(clues_of_tables(row_count, col_count, row_clues, col_clues, max_clues));
+    if (report.solutions_found == 0) return false;
+    for (int r = 0; r < row_count; ++r)
+        for (int c = 0; c < col_count; ++c)
+            board_cells[r * board_stride + c] = report.filled(r, c) ? cell_filled : cell_blank;
     return true;
 }
 

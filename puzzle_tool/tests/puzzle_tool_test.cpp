@@ -1,5 +1,4 @@
-// tavik-puzzle: the solver on small puzzles of known counts, the .non form, pictures, and the
-// program's commands run as a user runs them.
+// tavik-puzzle: the .non form, pictures, and the program's commands run as a user runs them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -15,8 +14,6 @@
 
 #include "core/cell_marking.h"
 #include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_solver.h"
-#include "puzzle_files/puzzle_solver_lines.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
@@ -26,319 +23,10 @@ namespace {
 
 using runs = std::vector<std::vector<int>>;
 
-// A puzzle of clues straight into the model.
-void set_model(int width, int height, const runs& rows, const runs& columns) {
-    puzzle_data puzzle{width, height, rows, columns, "", false};
-    store_in_model(puzzle);
-}
-
-// The runs of a random line of length cells, each filled with even odds.
-std::vector<std::uint8_t> random_line_runs(std::mt19937& random, int length) {
-    std::vector<std::uint8_t> clues;
-    int run = 0;
-    for (int i = 0; i <= length; ++i) {
-        if (i < length && random() % 2 == 0) {
-            ++run;
-        } else if (run > 0) {
-            clues.push_back(static_cast<std::uint8_t>(run));
-            run = 0;
-        }
-    }
-    return clues;
-}
-
-TEST(line_solver, agrees_with_every_layout_of_random_lines) {
-    std::mt19937 random(7);
-    for (int trial = 0; trial < 20000; ++trial) {
-        int length = 1 + static_cast<int>(random() % 12);
-        // Clues of a random line, sometimes made one longer so that none may fit.
-        std::vector<std::uint8_t> clues = random_line_runs(random, length);
-        if (!clues.empty() && random() % 5 == 0) ++clues[random() % clues.size()];
-        std::uint8_t cells[max_line_length];
-        for (int i = 0; i < length; ++i) {
-            const std::uint8_t choices[4] = {cell_known_empty, cell_known_filled, cell_unknown,
-                                             cell_unknown};
-            cells[i] = choices[random() % 4];
-        }
-        // Every layout of the line, tried one by one.
-        std::uint8_t expected[max_line_length] = {};
-        bool any = false;
-        for (int mask = 0; mask < (1 << length); ++mask) {
-            bool agrees = true;
-            std::vector<std::uint8_t> made;
-            int current = 0;
-            for (int i = 0; i <= length; ++i) {
-                bool filled = i < length && ((mask >> i) & 1) != 0;
-                if (i < length &&
-                    (cells[i] & (filled ? cell_may_be_filled : cell_may_be_empty)) == 0)
-                    agrees = false;
-                if (filled) {
-                    ++current;
-                } else if (current > 0) {
-                    made.push_back(static_cast<std::uint8_t>(current));
-                    current = 0;
-                }
-            }
-            if (!agrees || made != clues) continue;
-            any = true;
-            for (int i = 0; i < length; ++i)
-                expected[i] |= ((mask >> i) & 1) != 0 ? cell_may_be_filled : cell_may_be_empty;
-        }
-        std::uint8_t before[max_line_length];
-        std::copy(cells, cells + length, before);
-        int result = solve_line(clues.data(), static_cast<int>(clues.size()), length, cells);
-        ASSERT_EQ(result, any ? 1 : 0) << "trial " << trial;
-        for (int i = 0; i < length; ++i)
-            ASSERT_EQ(cells[i], any ? expected[i] : before[i])
-                << "trial " << trial << " cell " << i;
-    }
-}
-
-// Whether some layout of the runs fills exactly the cells of a mask of the line's bits,
-// agreeing with the known cells, tried one by one.
-bool has_layout(const std::vector<std::uint8_t>& clues, int length, std::uint64_t filled,
-                std::uint64_t empty) {
-    for (std::uint64_t layout = 0; layout < (std::uint64_t{1} << length); ++layout) {
-        if ((layout & empty) != 0 || (filled & ~layout) != 0) continue;
-        std::vector<std::uint8_t> made;
-        int run = 0;
-        for (int i = 0; i <= length; ++i) {
-            if (i < length && (layout >> i & 1) != 0) {
-                ++run;
-            } else if (run > 0) {
-                made.push_back(static_cast<std::uint8_t>(run));
-                run = 0;
-            }
-        }
-        if (made == clues) return true;
-    }
-    return false;
-}
-
-TEST(line_solver, names_known_cells_that_alone_leave_a_line_no_layout) {
-    // One run of one between two filled ends: the two ends are the contradiction, the empty
-    // cell between them plays no part.
-    const std::uint8_t one[] = {1};
-    EXPECT_EQ(line_contradiction_cells(one, 1, 5, 0b10001, 0b00100, 0), 0b10001u);
-    // A cell taken as known but never named (the cell whose value is being explained).
-    EXPECT_EQ(line_contradiction_cells(one, 1, 5, 0b10001, 0b00100, 0b00001), 0b10000u);
-
-    std::mt19937 random(13);
-    int smaller = 0;
-    for (int trial = 0; trial < 20000; ++trial) {
-        int length = 1 + static_cast<int>(random() % 12);
-        std::vector<std::uint8_t> clues = random_line_runs(random, length);
-        std::uint64_t filled = 0;
-        std::uint64_t empty = 0;
-        for (int i = 0; i < length; ++i) {
-            int pick = static_cast<int>(random() % 4);
-            if (pick == 0) filled |= std::uint64_t{1} << i;
-            if (pick == 1) empty |= std::uint64_t{1} << i;
-        }
-        if (has_layout(clues, length, filled, empty)) continue;
-        std::uint64_t known = filled | empty;
-        std::uint64_t keep =
-            random() % 2 == 0 ? known & (std::uint64_t{1} << (random() % length)) : 0;
-        std::uint64_t named = line_contradiction_cells(clues.data(), static_cast<int>(clues.size()),
-                                                       length, filled, empty, keep);
-        ASSERT_EQ(named & ~(known & ~keep), 0u) << "trial " << trial;
-        std::uint64_t alone = named | keep;
-        ASSERT_FALSE(has_layout(clues, length, filled & alone, empty & alone)) << "trial " << trial;
-        if (__builtin_popcountll(named | keep) < __builtin_popcountll(known)) ++smaller;
-    }
-    // Most contradictions need only some of the known cells.
-    EXPECT_GT(smaller, 1000);
-}
-
-TEST(solver, counts_the_solutions_of_small_puzzles) {
-    struct case_ {
-        const char* name;
-        int width, height;
-        runs rows, columns;
-        int solutions;
-        bool line_logic;
-    };
-    const case_ cases[] = {
-        // Column 1 wants two cells but only row 1 has any.
-        {"no solution", 3, 3, {{3}, {}, {}}, {{2}, {1}, {1}}, 0, false},
-        // An I: rows ### .#. ###.
-        {"one, line logic", 3, 3, {{3}, {1}, {3}}, {{1, 1}, {3}, {1, 1}}, 1, true},
-        // Two cells on a diagonal, either one.
-        {"two", 3, 3, {{1}, {1}, {}}, {{1}, {1}, {}}, 2, false},
-        // Any permutation of three cells: six solutions.
-        {"many", 3, 3, {{1}, {1}, {1}}, {{1}, {1}, {1}}, 2, false},
-    };
-    for (const case_& c : cases) {
-        set_model(c.width, c.height, c.rows, c.columns);
-        solve_puzzle();
-        EXPECT_EQ(search_stopped, 0) << c.name;
-        EXPECT_EQ(solution_count, c.solutions) << c.name;
-        EXPECT_EQ(solved_by_line_logic, c.line_logic ? 1 : 0) << c.name;
-    }
-    // The two diagonal solutions differ first in row 0 at columns 0 and 1.
-    set_model(3, 3, {{1}, {1}, {}}, {{1}, {1}, {}});
-    solve_puzzle();
-    EXPECT_EQ(difference_rows[0], 0);
-    EXPECT_EQ(difference_columns[0], 0);
-    EXPECT_EQ(difference_rows[1], 0);
-    EXPECT_EQ(difference_columns[1], 1);
-}
-
-TEST(solver, a_unique_puzzle_that_needs_more_than_line_logic) {
-    // The bundled cup: line logic stops with cells open, the search finds its one picture.
-    test_machine machine;
-    std::ifstream in(std::string(TAVIK_SOURCE_DIR) + "/puzzles/CUP.TXT", std::ios::binary);
-    machine.write_file("CUP.TXT", std::string(std::istreambuf_iterator<char>(in), {}));
-    puzzle_data cup = read_game_puzzle(machine.root + "/CUP.TXT");
-    store_in_model(cup);
-    solve_puzzle();
-    EXPECT_EQ(solution_count, 1);
-    EXPECT_EQ(solved_by_line_logic, 0);
-    EXPECT_GT(cells_open_after_line_logic, 0);
-    EXPECT_GT(search_guesses + logic_rounds, 0);
-}
-
 // The 5 x 3 cup: rows 1,1 / 5 / 3, every column 2.
 const char cup_picture[] = "#...#\n#####\n.###.\n";
 const runs cup_rows = {{1, 1}, {5}, {3}};
 const runs cup_columns = {{2}, {2}, {2}, {2}, {2}};
-
-// The runs of a line of a picture held as rows of bits.
-std::vector<int> runs_of(const std::vector<std::uint64_t>& picture, int line, bool is_row,
-                         int width, int height) {
-    std::vector<int> found;
-    int run = 0;
-    int length = is_row ? width : height;
-    for (int i = 0; i <= length; ++i) {
-        bool filled = i < length && (is_row ? picture[line] >> i & 1 : picture[i] >> line & 1);
-        if (filled) {
-            ++run;
-        } else if (run > 0) {
-            found.push_back(run);
-            run = 0;
-        }
-    }
-    return found;
-}
-
-// Every picture that meets the clues, row by row over the layouts each row allows.
-void every_solution(const runs& rows, const runs& columns, int width, int height,
-                    std::vector<std::uint64_t>& picture,
-                    std::vector<std::vector<std::uint64_t>>& found) {
-    int row = static_cast<int>(picture.size());
-    if (row == height) {
-        for (int c = 0; c < width; ++c)
-            if (runs_of(picture, c, false, width, height) != columns[c]) return;
-        found.push_back(picture);
-        return;
-    }
-    for (std::uint64_t layout = 0; layout < (std::uint64_t{1} << width); ++layout) {
-        picture.push_back(layout);
-        if (runs_of(picture, row, true, width, height) == rows[row])
-            every_solution(rows, columns, width, height, picture, found);
-        picture.pop_back();
-    }
-}
-
-TEST(solver, agrees_with_every_solution_of_small_random_puzzles) {
-    std::mt19937 random(11);
-    int needed_search = 0;
-    int two_far_apart = 0;  // exactly two solutions, more than four cells apart
-    for (int trial = 0; trial < 400; ++trial) {
-        int width = 4 + static_cast<int>(random() % 3);
-        int height = 3 + static_cast<int>(random() % 4);
-        int percent = 30 + static_cast<int>(random() % 41);
-        std::vector<std::uint64_t> picture(height);
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c)
-                if (static_cast<int>(random() % 100) < percent) picture[r] |= std::uint64_t{1} << c;
-        runs rows;
-        runs columns;
-        for (int r = 0; r < height; ++r) rows.push_back(runs_of(picture, r, true, width, height));
-        for (int c = 0; c < width; ++c)
-            columns.push_back(runs_of(picture, c, false, width, height));
-        std::vector<std::vector<std::uint64_t>> solutions;
-        std::vector<std::uint64_t> partial;
-        every_solution(rows, columns, width, height, partial, solutions);
-        ASSERT_FALSE(solutions.empty());
-
-        set_model(width, height, rows, columns);
-        solve_puzzle();
-        ASSERT_EQ(search_stopped, 0) << "trial " << trial;
-        ASSERT_EQ(solution_count, std::min<int>(static_cast<int>(solutions.size()), 2))
-            << "trial " << trial;
-        std::vector<std::uint64_t> first(height);
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c)
-                if (solver_solution[r * board_stride + c] == cell_filled)
-                    first[r] |= std::uint64_t{1} << c;
-        EXPECT_NE(std::find(solutions.begin(), solutions.end(), first), solutions.end())
-            << "trial " << trial;
-        if (solutions.size() == 1 && solved_by_line_logic == 0) ++needed_search;
-        if (solutions.size() < 2) continue;
-        // Some other solution differs from the first exactly at the two cells given first.
-        bool matched = false;
-        for (const auto& other : solutions) {
-            std::vector<std::pair<int, int>> differ;
-            for (int r = 0; r < height; ++r)
-                for (int c = 0; c < width; ++c)
-                    if ((other[r] ^ first[r]) >> c & 1) differ.emplace_back(r, c);
-            if (differ.size() < 2) continue;
-            if (differ[0] == std::make_pair(difference_rows[0], difference_columns[0]) &&
-                differ[1] == std::make_pair(difference_rows[1], difference_columns[1]))
-                matched = true;
-            if (solutions.size() == 2 && differ.size() > 4) ++two_far_apart;
-        }
-        EXPECT_TRUE(matched) << "trial " << trial;
-    }
-    // The table above held both kinds that the quick ways cannot settle.
-    EXPECT_GT(needed_search, 0);
-    EXPECT_GT(two_far_apart, 0);
-}
-
-TEST(solver, settles_loose_forty_by_thirty_puzzles_as_more_than_one) {
-    // Random pictures where line logic settles nothing and there are many solutions: a third
-    // filled, and two fifths filled, where guessing cell by cell meets contradictions late and
-    // often, so that the search needs the rows' and columns' agreement to find one in time.
-    struct loose {
-        unsigned seed;
-        unsigned filled, in;  // a cell is filled with a chance of filled in `in`
-    };
-    for (const loose& l : {loose{5, 1, 3}, loose{10, 2, 5}}) {
-        std::mt19937 random(l.seed);
-        std::vector<std::uint64_t> picture(30);
-        for (int r = 0; r < 30; ++r)
-            for (int c = 0; c < 40; ++c)
-                if (random() % l.in < l.filled) picture[r] |= std::uint64_t{1} << c;
-        auto clues_of = [](const std::vector<std::uint64_t>& filled) {
-            runs rows;
-            runs columns;
-            for (int r = 0; r < 30; ++r) rows.push_back(runs_of(filled, r, true, 40, 30));
-            for (int c = 0; c < 40; ++c) columns.push_back(runs_of(filled, c, false, 40, 30));
-            return std::make_pair(rows, columns);
-        };
-        auto clues = clues_of(picture);
-        set_model(40, 30, clues.first, clues.second);
-        search_line_limit = default_line_limit;
-        solve_puzzle();
-        EXPECT_EQ(solved_by_line_logic, 0) << "seed " << l.seed;
-        EXPECT_EQ(search_stopped, 0) << "seed " << l.seed;
-        ASSERT_EQ(solution_count, 2) << "seed " << l.seed;
-        // The first solution meets every clue; the two differing cells are in the grid, in
-        // reading order.
-        std::vector<std::uint64_t> found(30);
-        for (int r = 0; r < 30; ++r)
-            for (int c = 0; c < 40; ++c)
-                if (solver_solution[r * board_stride + c] == cell_filled)
-                    found[r] |= std::uint64_t{1} << c;
-        EXPECT_EQ(clues_of(found), clues) << "seed " << l.seed;
-        int first = difference_rows[0] * 40 + difference_columns[0];
-        int second = difference_rows[1] * 40 + difference_columns[1];
-        EXPECT_GE(first, 0) << "seed " << l.seed;
-        EXPECT_LT(first, second) << "seed " << l.seed;
-        EXPECT_LT(second, 30 * 40) << "seed " << l.seed;
-    }
-}
 
 TEST(non_form, reads_comments_quotes_blank_and_zero_clue_lines) {
     const char text[] =
@@ -581,6 +269,51 @@ TEST_F(puzzle_tool_program, unreadable_files_get_one_line_and_status_two) {
               std::string::npos)
         << err;
     EXPECT_FALSE(machine.exists("OUT.PZQ"));
+}
+
+TEST_F(puzzle_tool_program, check_and_print_take_puzzles_past_the_games_size_with_a_warning) {
+    // 64 x 60: every other row full, so every column has 30 clues of 1.
+    std::string big = "width 64\nheight 60\nrows\n";
+    for (int r = 0; r < 60; ++r) big += r % 2 == 0 ? "64\n" : "0\n";
+    big += "columns\n";
+    std::string ones = "1";
+    for (int i = 1; i < 30; ++i) ones += ",1";
+    for (int c = 0; c < 64; ++c) big += ones + "\n";
+    machine.write_file("big.non", big);
+    const std::string size_warning =
+        "tavik-puzzle: big.non: the game cannot play it: the game plays 3 to 40 columns and 3 "
+        "to 30 rows, not 64 x 60\n";
+    EXPECT_EQ(run("check big.non"), 0) << err;
+    EXPECT_EQ(err, size_warning);
+    EXPECT_EQ(out.rfind("big.non: 64 x 60, totals agree, 1 solution, line logic solves it, ", 0),
+              0u)
+        << out;
+    EXPECT_EQ(run("print --solution big.non big.svg"), 0) << err;
+    EXPECT_EQ(err, size_warning);
+    EXPECT_TRUE(machine.exists("big.svg"));
+    // The game's own forms keep the game's limits.
+    EXPECT_EQ(run("convert big.non OUT.PZQ"), 2);
+    EXPECT_EQ(err, size_warning);
+    EXPECT_FALSE(machine.exists("OUT.PZQ"));
+
+    // 40 x 3 with a row of 20 clues: the size is the game's, the room beside the board is not.
+    std::string stripes = "width 40\nheight 3\nrows\n1";
+    for (int i = 1; i < 20; ++i) stripes += ",1";
+    stripes += "\n40\n40\ncolumns\n";
+    for (int c = 0; c < 40; ++c) stripes += c % 2 == 0 ? "3\n" : "2\n";
+    machine.write_file("stripes.non", stripes);
+    EXPECT_EQ(run("check stripes.non"), 0) << err;
+    EXPECT_EQ(err,
+              "tavik-puzzle: stripes.non: the game cannot play it: a row has 20 clues; beside 40 "
+              "columns the screen has room for 3\n");
+    EXPECT_EQ(out.rfind("stripes.non: 40 x 3, totals agree, 1 solution, ", 0), 0u) << out;
+
+    // Past the solver's size the file is refused as before.
+    machine.write_file("huge.non", "width 101\nheight 3\ngoal " + std::string(303, '1') + "\n");
+    EXPECT_EQ(run("check huge.non"), 2);
+    EXPECT_EQ(err,
+              "tavik-puzzle: huge.non: the game cannot play it: the game plays 3 to 40 columns and "
+              "3 to 30 rows, not 101 x 3\n");
 }
 
 TEST_F(puzzle_tool_program, solve_writes_the_answer_the_game_shows_solved) {
