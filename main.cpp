@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
 #include "frontends/sdl/window_front_end.h"
+#include "game/startup.h"
 #include "host/start_folder.h"
 #include "platform/front_end.h"
 #include "platform/host.h"

@@ -16,9 +16,9 @@
 
 #include "browser/browser.h"
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
-#include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
+#include "game/startup.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"

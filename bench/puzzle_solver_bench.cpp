@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_reader.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "puzzle_files/puzzle_solver.h"
 #include "tests/support/test_machine.h"
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/puzzle_model.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 

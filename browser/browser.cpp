@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "display/views.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 int critical_error_flag;

@@ -1,10 +1,10 @@
 #include "display/board.h"
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "display/views.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 std::int16_t board_left;

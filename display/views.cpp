@@ -1,8 +1,8 @@
 #include "display/views.h"
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 // The program's name in a bold pixel face, drawn between "< CGA" and "Ver.1.33 >":

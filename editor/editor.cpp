@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "browser/browser.h"
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/frame_buffer.h"
 #include "display/message_box.h"
 #include "display/prompt.h"
+#include "game/answer_files.h"
+#include "game/puzzle_reader.h"
+#include "game/puzzle_writer.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_writer.h"
 
 namespace {
 

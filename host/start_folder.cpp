@@ -13,12 +13,12 @@
 #include <system_error>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
+#include "game/puzzle_reader.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
 
 int font_ready;
 far_address wide_glyph_routine;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 
 // What is known of a cell: a bit for "may be empty" and one for "may be filled". A cell with
 // neither bit cannot be laid out.

@@ -1,6 +1,6 @@
 #include "puzzle_files/puzzle_solver_lines.h"
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 
 // Positions run from 0 to length + 1: position p says the cells before p are laid out. Cell
 // length is a sentinel that is always empty, so that every run is followed by an empty cell.

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
+#include "game/answer_files.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "puzzle_files/puzzle_solver.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"

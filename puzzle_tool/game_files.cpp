@@ -8,13 +8,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/puzzle_model.h"
+#include "game/puzzle_reader.h"
+#include "game/puzzle_writer.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "puzzle_files/puzzle_solver.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 namespace {

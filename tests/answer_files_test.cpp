@@ -1,4 +1,4 @@
-#include "core/answer_files.h"
+#include "game/answer_files.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
 #include "platform/fault_injection.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"

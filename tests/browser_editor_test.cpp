@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
-#include "core/startup.h"
+#include "game/startup.h"
+#include "model/puzzle_model.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 const char cup_block_form[] =
-    ";TAVIK.EXE Ver.1.33\r\nhint:a cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
+    ";TAVIK.EXE Ver.1.33\r\nhint:a "
+    "cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
 
 bool config_has(const test_machine& machine, const std::string& line) {
     return machine.read_file("TAVIK.ENV").find(line + "\r\n") != std::string::npos;
@@ -111,7 +112,7 @@ TEST(editor, unequal_totals_ask_before_saving) {
     machine.push_keys({key_code("1"), key_code("Enter"), key_code("Esc")});
     type_line(machine, "y");  // continue editing
     machine.push_keys({key_code("Esc")});
-    type_line(machine, "n");  // save anyway
+    type_line(machine, "n");                 // save anyway
     machine.push_keys({key_code("Enter")});  // keep the name CUP.PZQ
     machine.push_keys({key_code("y")});      // "Over write OK?"
     machine.push_keys({key_code("Q")});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"

@@ -1,4 +1,4 @@
-#include "core/cell_marking.h"
+#include "game/cell_marking.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/views.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 

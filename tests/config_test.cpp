@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "tests/support/test_machine.h"
 
 namespace {

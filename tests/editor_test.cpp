@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
-#include "core/startup.h"
 #include "display/board.h"
+#include "game/startup.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"

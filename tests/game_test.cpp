@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
-#include "core/startup.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "tests/support/test_machine.h"

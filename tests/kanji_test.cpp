@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/font_service.h"
 #include "platform/host.h"
 #include "platform/machine.h"

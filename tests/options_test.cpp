@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"

@@ -1,4 +1,4 @@
-#include "puzzle_files/puzzle_reader.h"
+#include "game/puzzle_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
 #include "tests/support/puzzle_checks.h"

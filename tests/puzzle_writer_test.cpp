@@ -1,4 +1,4 @@
-#include "puzzle_files/puzzle_writer.h"
+#include "game/puzzle_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "platform/fault_injection.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "tests/support/puzzle_checks.h"
 #include "tests/support/test_machine.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/cell_marking.h"
-#include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_reader.h"
+#include "game/cell_marking.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "puzzle_files/puzzle_solver.h"
 #include "tests/support/test_machine.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/dos_file_system.h"
 #include "platform/fault_injection.h"
 #include "platform/host.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
-#include "core/startup.h"
+#include "game/startup.h"
+#include "model/puzzle_model.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "frontends/png_writer.h"
+#include "game/puzzle_reader.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "puzzle_files/puzzle_solver.h"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cell_marking.h"
-#include "core/puzzle_model.h"
+#include "game/cell_marking.h"
+#include "model/puzzle_model.h"
 #include "puzzle_files/puzzle_solver.h"
 #include "puzzle_files/puzzle_solver_lines.h"
 #include "puzzle_tool/game_files.h"

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
-#include "core/startup.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"

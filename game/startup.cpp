@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "game/startup.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,13 +6,13 @@
 
 #include "browser/browser.h"
 #include "browser/puzzle_list.h"
-#include "core/answer_files.h"
-#include "core/play_loop.h"
-#include "core/puzzle_model.h"
 #include "display/prompt.h"
+#include "game/answer_files.h"
+#include "game/play_loop.h"
+#include "game/puzzle_reader.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "settings/config.h"
 
 // Holds each command-line argument in turn, and later the name chosen in the browser.

@@ -1,12 +1,12 @@
-#include "puzzle_files/puzzle_reader.h"
+#include "game/puzzle_reader.h"
 
 #include <cstring>
 
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/message_box.h"
+#include "game/answer_files.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 
 const std::uint8_t clue_delimiters[6] = {0x2C, 0x2E, 0xA4, 0xA5, 0x20, 0x09};
 

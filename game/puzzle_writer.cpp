@@ -1,10 +1,10 @@
-#include "puzzle_files/puzzle_writer.h"
+#include "game/puzzle_writer.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "core/puzzle_model.h"
 #include "display/message_box.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 namespace {

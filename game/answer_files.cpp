@@ -1,12 +1,12 @@
-#include "core/answer_files.h"
+#include "game/answer_files.h"
 
 #include <cstring>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/message_box.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 namespace {

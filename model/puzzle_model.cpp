@@ -1,4 +1,4 @@
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 
 #include <cstring>
 

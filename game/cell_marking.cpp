@@ -1,10 +1,10 @@
-#include "core/cell_marking.h"
+#include "game/cell_marking.h"
 
 #include <cstdint>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/views.h"
+#include "model/puzzle_model.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "core/play_loop.h"
+#include "game/play_loop.h"
 
 #include <cstring>
 
 #include "browser/browser.h"
 #include "browser/puzzle_list.h"
-#include "core/answer_files.h"
-#include "core/cell_marking.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/prompt.h"
 #include "display/views.h"
 #include "editor/editor.h"
+#include "game/answer_files.h"
+#include "game/cell_marking.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "settings/options.h"
 
 static const char solved_record_name[] = "TAVIK.FIN";
