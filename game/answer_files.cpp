@@ -1,11 +1,15 @@
 #include "game/answer_files.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "browser/puzzle_list.h"
 #include "display/board.h"
 #include "display/message_box.h"
 #include "display/prompt.h"
+#include "formats/answer_form.h"
+#include "game/file_bytes.h"
 #include "model/puzzle_model.h"
 #include "platform/machine.h"
 
@@ -28,16 +32,13 @@ void clear_board() {
 }  // namespace
 
 int write_answer(const char* name) {
-    dos_file* file = dos_open(name, "w");
+    dos_file* file = dos_open(name, "wb");
     if (file == nullptr) {
         message_box(file_not_write, hit_any_key);
         return 1;
     }
-    for (int row = 0; row < used_rows(); ++row) {
-        for (int column = 0; column < used_columns(); ++column)
-            dos_putc('0' + board_cells[row * board_stride + column], file);
-        dos_putc('\n', file);
-    }
+    std::string bytes = write_answer_form(board_cells, used_rows(), used_columns());
+    dos_write(bytes.data(), bytes.size(), file);
     if (dos_error(file) != 0) {
         message_box("file write error", hit_any_key);
         dos_close(file);
@@ -52,25 +53,15 @@ int write_answer(const char* name) {
 }
 
 void read_answer(const char* name) {
-    dos_file* file = dos_open(name, "r");
-    if (file == nullptr) {
+    std::vector<std::uint8_t> bytes;
+    if (!read_file_bytes(name, bytes)) {
         clear_board();
         return;
     }
-    for (int row = 0; row < used_rows(); ++row) {
-        for (int column = 0; column < used_columns(); ++column) {
-            int character = dos_getc(file);
-            if (character < '0' || character > '2') {
-                console_write("data error\n");
-                dos_close(file);
-                clear_board();
-                return;
-            }
-            board_cells[row * board_stride + column] = static_cast<std::uint8_t>(character - '0');
-        }
-        dos_getc(file);  // the line end, whatever it holds
+    if (!read_answer_form(bytes, used_rows(), used_columns(), board_cells)) {
+        console_write("data error\n");
+        clear_board();
     }
-    dos_close(file);
 }
 
 int save_answer_if_dirty(const char* name) {

@@ -121,3 +121,26 @@ void upper_case_sjis(char* text) {
         }
     }
 }
+
+puzzle_value puzzle_in_model() {
+    puzzle_value puzzle;
+    std::memcpy(puzzle.row_clues, row_clues, sizeof puzzle.row_clues);
+    std::memcpy(puzzle.col_clues, col_clues, sizeof puzzle.col_clues);
+    puzzle.row_count = row_count;
+    puzzle.col_count = col_count;
+    puzzle.row_clue_slots = row_clue_slots;
+    puzzle.col_clue_slots = col_clue_slots;
+    copy_text(puzzle.hint, hint_text, hint_size);
+    puzzle.rotate = rotate_flag;
+    return puzzle;
+}
+
+void store_puzzle_in_model(const puzzle_value& puzzle) {
+    std::memcpy(row_clues, puzzle.row_clues, sizeof row_clues);
+    std::memcpy(col_clues, puzzle.col_clues, sizeof col_clues);
+    std::memset(board_cells, 0, sizeof board_cells);
+    row_count = puzzle.row_count;
+    col_count = puzzle.col_count;
+    row_clue_slots = puzzle.row_clue_slots;
+    col_clue_slots = puzzle.col_clue_slots;
+}

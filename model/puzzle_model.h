@@ -69,6 +69,25 @@ int columns_in_use();
 // Puts every variable above back to its start value (zero, or the setting's default).
 void reset_puzzle_model();
 
+// A puzzle as its file gives it: the clue tables laid out as the model keeps them (row x 20 +
+// position, 0 ends a list), the counts (a count may be one past the storage when the file has
+// too many lines), the longest lists, the cleaned hint and the rotate setting.
+struct puzzle_value {
+    std::int16_t row_count = 0;
+    std::int16_t col_count = 0;
+    std::int16_t row_clue_slots = 0;
+    std::int16_t col_clue_slots = 0;
+    std::uint8_t row_clues[max_rows * max_clues] = {};
+    std::uint8_t col_clues[max_columns * max_clues] = {};
+    char hint[hint_size] = "";
+    std::int16_t rotate = 0;
+};
+
+// The model's puzzle as a value; a value put into the model (sizes and clues, the board
+// cleared; the hint and the rotate setting are left to the caller).
+puzzle_value puzzle_in_model();
+void store_puzzle_in_model(const puzzle_value& puzzle);
+
 // Small string helpers over the model's fixed buffers; each writes at most size bytes,
 // terminator included, and never past them.
 void copy_text(char* destination, const char* source, int size);

@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "game/answer_files.h"
-#include "game/puzzle_reader.h"
+#include "formats/puzzle_text.h"
 #include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "puzzle_files/puzzle_solver.h"
@@ -264,17 +263,11 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
         std::string dos_name = enter_directory_of(path);
         std::string answer = answer_name_for(dos_name);
         std::string host_answer = machine_host_path(answer.c_str());
-        if (file_exists(answer.c_str()) != 0 && !given.force) {
+        if (dos_file_exists(answer) && !given.force) {
             err << "tavik-puzzle: " << host_answer << " exists (--force replaces it)\n";
             return 1;
         }
-        std::copy(std::begin(solver_solution), std::end(solver_solution), std::begin(board_cells));
-        take_messages();
-        int failed = write_answer(answer.c_str());
-        std::vector<std::string> messages = take_messages();
-        if (failed != 0)
-            throw tool_error(host_answer + ": " +
-                             (messages.empty() ? "file not write" : messages[0]));
+        write_answer_file(answer, solver_solution, puzzle.height, puzzle.width);
         out << "wrote " << host_answer << "\n";
         return 0;
     } catch (const tool_error& error) {

@@ -1,18 +1,15 @@
 #include "puzzle_tool/game_files.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <system_error>
 
-#include "game/puzzle_reader.h"
-#include "game/puzzle_writer.h"
-#include "kanji/kanji.h"
+#include "formats/answer_form.h"
+#include "formats/puzzle_forms.h"
 #include "model/puzzle_model.h"
-#include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -21,32 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char tool_drive = 'D';
-constexpr std::uint16_t enter_key = 0x1C0D;
-
-std::vector<std::string> caught_messages;
-
-std::string without_frame(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" ?");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" ?") - first + 1);
-}
-
-// A message box waits for a key: its first line is read back from the screen (text row 12)
-// and the box is answered with Enter.
-class catching_front_end : public front_end {
-  public:
-    void present(screen_picture) override {}
-    std::optional<std::uint16_t> next_key() override {
-        std::string grid = machine_read_text_grid();
-        caught_messages.push_back(without_frame(grid.substr(12 * 81, 80)));
-        return enter_key;
-    }
-    void bell() override {}
-    void wait(std::uint32_t) override {}
-    std::optional<std::string> read_line(std::size_t) override { return std::string(); }
-};
-
-catching_front_end catcher;
 
 std::string upper_extension(const std::string& path) {
     std::string extension = fs::path(path).extension().string();
@@ -54,44 +25,15 @@ std::string upper_extension(const std::string& path) {
     return extension;
 }
 
-// A scratch directory beside target, removed when it goes out of scope.
-class scratch_directory {
-  public:
-    explicit scratch_directory(const fs::path& beside) {
-        std::string pattern = (beside / ".tavik-puzzle-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw tool_error("cannot write in " + beside.string() + ": " + std::strerror(errno));
-        path = pattern;
-    }
-    ~scratch_directory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    scratch_directory(const scratch_directory&) = delete;
-    scratch_directory& operator=(const scratch_directory&) = delete;
-    fs::path path;
-};
-
 }  // namespace
 
 tool_machine::tool_machine() {
     machine_reset();
     reset_puzzle_model();
-    reset_kanji_font();
-    install_front_end(&catcher);
-    bios_set_video_mode(6);
-    caught_messages.clear();
 }
 
 tool_machine::~tool_machine() {
-    install_front_end(nullptr);
     machine_reset();
-}
-
-std::vector<std::string> take_messages() {
-    std::vector<std::string> messages;
-    messages.swap(caught_messages);
-    return messages;
 }
 
 void refuse_binary(const std::string& path, const std::string& bytes) {
@@ -148,41 +90,42 @@ std::string enter_directory_of(const std::string& path) {
 }
 
 puzzle_data read_game_puzzle(const std::string& path) {
-    refuse_binary(path, read_host_file(path));
+    std::string bytes = read_host_file(path);
+    refuse_binary(path, bytes);
     std::string dos_name = enter_directory_of(path);
-    char name[name_size];
-    copy_text(name, dos_name.c_str(), name_size);
-    take_messages();
-    int result = load_puzzle(name);
-    std::vector<std::string> messages = take_messages();
-    if (result != 0)
-        throw tool_error(path + ": " +
-                         (messages.empty() ? "the game cannot read it" : messages[0]));
-    return take_from_model();
+    upper_case_sjis(dos_name.data());
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    puzzle_value puzzle;
+    puzzle_error error = is_grid_form_name(dos_name.c_str()) ? read_grid_form(file, puzzle)
+                                                             : read_block_form(file, puzzle);
+    if (error != puzzle_error::none) throw tool_error(path + ": " + puzzle_error_text(error));
+    return puzzle_of_value(puzzle);
 }
 
 void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
-    fs::path target = fs::absolute(path).lexically_normal();
-    bool grid_form = upper_extension(path) == ".TXT";
-    scratch_directory scratch(target.parent_path());
-    if (!machine_map_drive(tool_drive, scratch.path.string()))
-        throw tool_error(path + ": cannot write there");
-    dos_select_drive(tool_drive - 'A' + 1);
-    const char root[] = {tool_drive, ':', '\\', '\0'};
-    dos_change_dir(root);
+    puzzle_value value = value_of_puzzle(puzzle);
+    write_host_file(
+        path, upper_extension(path) == ".TXT" ? write_grid_form(value) : write_block_form(value));
+}
 
-    store_in_model(puzzle);
-    char name[name_size];
-    copy_text(name, grid_form ? "PUZZLE.TXT" : "PUZZLE.PZQ", name_size);
-    take_messages();
-    write_puzzle(name);
-    std::vector<std::string> messages = take_messages();
-    fs::path written = scratch.path / name;
-    if (!messages.empty() || !fs::exists(written))
-        throw tool_error(path + ": " + (messages.empty() ? "file not write" : messages[0]));
-    std::error_code error;
-    fs::rename(written, target, error);
-    if (error) throw tool_error(path + ": cannot write: " + error.message());
+void write_answer_file(const std::string& dos_name, const std::uint8_t* board, int rows,
+                       int columns) {
+    std::string host_path = machine_host_path(dos_name.c_str());
+    dos_file* file = dos_open(dos_name.c_str(), "wb");
+    if (file == nullptr) throw tool_error(host_path + ": file not write");
+    std::string bytes = write_answer_form(board, rows, columns);
+    dos_write(bytes.data(), bytes.size(), file);
+    bool failed = dos_error(file) != 0;
+    // The machine keeps the old file when the new one cannot be completed.
+    if (dos_close(file) != 0 || failed) throw tool_error(host_path + ": file write error");
+}
+
+bool dos_file_exists(const std::string& dos_name) {
+    dos_file* file = dos_open(dos_name.c_str(), "rb");
+    if (file == nullptr) return false;
+    dos_close(file);
+    return true;
 }
 
 std::string answer_name_for(const std::string& dos_name) {

@@ -1,14 +1,14 @@
-// The game's own reader and writer, run on the machine layer: the file's directory becomes a
-// DOS drive, and the reader's message boxes are caught instead of shown.
+// The game's files read and written with the formats' own readers and writers. The machine's
+// DOS drives give a host file the name the game would open it by.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "puzzle_tool/puzzle_data.h"
 
-// Sets up the machine for the tool (graphics mode, the catching front end) and puts it back
-// to its power-on state at the end.
+// The machine and the model at their power-on state for the tool, and put back at the end.
 class tool_machine {
   public:
     tool_machine();
@@ -16,9 +16,6 @@ class tool_machine {
     tool_machine(const tool_machine&) = delete;
     tool_machine& operator=(const tool_machine&) = delete;
 };
-
-// The first line of every message box shown since the last call, in order.
-std::vector<std::string> take_messages();
 
 // Fails, naming the file and the line, when the file holds a NUL byte (a binary file).
 void refuse_binary(const std::string& path, const std::string& bytes);
@@ -32,14 +29,19 @@ void write_host_file(const std::string& path, const std::string& bytes);
 // (its 8.3 name or the alias the machine lists); a tool_error when it has none.
 std::string enter_directory_of(const std::string& path);
 
-// Reads a puzzle file of the block form or the grid form (chosen by the name, as the game
-// does) with load_puzzle. A tool_error with the reader's message when it refuses the file.
+// Reads a puzzle file of the block form or the grid form (chosen by its DOS name, as the game
+// does). A tool_error with the reader's message when it refuses the file.
 puzzle_data read_game_puzzle(const std::string& path);
 
-// Writes the puzzle with write_puzzle in the form its name asks for (.TXT the grid form, any
-// other the block form) to the host path: built under a DOS name in a scratch directory beside
-// it, then moved into place, so a failure leaves nothing behind.
+// Writes the puzzle in the form its name asks for (.TXT the grid form, any other the block
+// form) to the host path, as write_host_file does.
 void write_game_puzzle(const puzzle_data& puzzle, const std::string& path);
+// Writes the answer file of that DOS name (enter_directory_of called before) with the first
+// rows x columns cells of board (row x 40 + column); a tool_error in the game's words when
+// that fails.
+void write_answer_file(const std::string& dos_name, const std::uint8_t* board, int rows,
+                       int columns);
+bool dos_file_exists(const std::string& dos_name);
 
 // The answer file the game reads for the puzzle at path: its DOS name up to the first "."
 // followed by ".PZA", in the same directory. enter_directory_of must have been called for path.

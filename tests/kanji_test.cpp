@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "formats/puzzle_text.h"
 #include "model/puzzle_model.h"
 #include "platform/font_service.h"
 #include "platform/host.h"
