@@ -3,6 +3,7 @@
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "model/puzzle_model.h"
+#include "platform/front_end.h"
 #include "platform/machine.h"
 
 // The program's name in a bold pixel face, drawn between "< CGA" and "Ver.1.33 >":
@@ -113,7 +114,7 @@ void draw_title() {
 }
 
 void draw_lower_panel() {
-    clear_rect(0, 104, 199, 199);
+    clear_rect(0, 104, 199, screen_bottom);
     if (help_mode != 0) {
         set_text_cursor(2, 13);
         console_write(help_text);

@@ -12,6 +12,7 @@
 #include "game/cell_marking.h"
 #include "game/puzzle_reader.h"
 #include "model/puzzle_model.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "settings/options.h"
 
@@ -25,7 +26,11 @@ static char line_buffer[100];
 // at once, it goes on without saving, since the player has seen why.
 static int refused_command;
 
-enum : int { quit_command = 0x10, load_command = 0x26, edit_command = 0x12 };
+enum : int {
+    quit_command = scan_code(pc_key::q),
+    load_command = scan_code(pc_key::l),
+    edit_command = scan_code(pc_key::e)
+};
 
 std::uint16_t read_key_at_cursor(int column, int row) {
     toggle_cursor(column, row);
@@ -256,83 +261,85 @@ void play_loop() {
 
     for (;;) {
         std::uint16_t key = read_key_at_cursor(cursor_col, cursor_row);
-        int command = (key >> 8) == 0x01 ? quit_command : key >> 8;
+        int command =
+            scan_code_of(key) == scan_code(pc_key::escape) ? quit_command : scan_code_of(key);
         if (command != refused_command) refused_command = 0;
-        switch (key >> 8) {
-            case 0x01:  // Esc
-            case 0x10:  // Q: the board is saved here, so that a failed save keeps the game
+        switch (scan_code_of(key)) {
+            case scan_code(pc_key::escape):
+            case scan_code(
+                pc_key::q):  // the board is saved here, so that a failed save keeps the game
                 if (board_saved_for(quit_command)) return;
                 break;
-            case 0x48:
-            case 0x09:
+            case scan_code(pc_key::up):
+            case scan_code(pc_key::digit_8):
                 move_cursor(0, -1);
-                break;  // Up, 8
-            case 0x50:
-            case 0x03:
+                break;
+            case scan_code(pc_key::down):
+            case scan_code(pc_key::digit_2):
                 move_cursor(0, 1);
-                break;  // Down, 2
-            case 0x4B:
-            case 0x05:
+                break;
+            case scan_code(pc_key::left):
+            case scan_code(pc_key::digit_4):
                 move_cursor(-1, 0);
-                break;  // Left, 4
-            case 0x4D:
-            case 0x07:
+                break;
+            case scan_code(pc_key::right):
+            case scan_code(pc_key::digit_6):
                 move_cursor(1, 0);
-                break;  // Right, 6
-            case 0x47:
-            case 0x08:
+                break;
+            case scan_code(pc_key::home):
+            case scan_code(pc_key::digit_7):
                 move_cursor(-1, -1);
-                break;  // Home, 7
-            case 0x49:
-            case 0x0A:
+                break;
+            case scan_code(pc_key::page_up):
+            case scan_code(pc_key::digit_9):
                 move_cursor(1, -1);
-                break;  // PgUp, 9
-            case 0x4F:
-            case 0x02:
+                break;
+            case scan_code(pc_key::end):
+            case scan_code(pc_key::digit_1):
                 move_cursor(-1, 1);
-                break;  // End, 1
-            case 0x51:
-            case 0x04:
+                break;
+            case scan_code(pc_key::page_down):
+            case scan_code(pc_key::digit_3):
                 move_cursor(1, 1);
-                break;  // PgDn, 3
-            case 0x39:  // Space
-            case 0x1C:  // Enter
+                break;
+            case scan_code(pc_key::space):
+            case scan_code(pc_key::enter):
                 solved_lines = toggle_fill(cursor_col, cursor_row, solved_lines);
                 answer_dirty = 1;
                 break;
-            case 0x2D:  // X
-            case 0x33:  // comma
-            case 0x34:  // full stop
-            case 0x53:  // Del
+            case scan_code(pc_key::x):
+            case scan_code(pc_key::comma):
+            case scan_code(pc_key::period):
+            case scan_code(pc_key::delete_key):
                 solved_lines = mark_dot(cursor_col, cursor_row, solved_lines);
                 answer_dirty = 1;
                 break;
-            case 0x2E:
+            case scan_code(pc_key::c):
                 all_clear();
                 break;
-            case 0x1F:
+            case scan_code(pc_key::s):
                 save_answer_to_slot();
                 break;
-            case 0x13:
+            case scan_code(pc_key::r):
                 return_to_save_point();
                 break;
-            case 0x26:
+            case scan_code(pc_key::l):
                 load_question();
                 break;
-            case 0x12:
+            case scan_code(pc_key::e):
                 edit_question();
                 break;
-            case 0x18:  // O
+            case scan_code(pc_key::o):
                 options_dialog();
                 draw_play_screen();
                 break;
-            case 0x31:  // N: only the picture can be inverted
+            case scan_code(pc_key::n):  // only the picture can be inverted
                 if (help_mode == 0) {
                     negative = negative == 1 ? 0 : 1;
                     draw_lower_panel();
                 }
                 break;
-            case 0x3B:  // F1
+            case scan_code(pc_key::f1):
                 help_mode = static_cast<std::int8_t>(help_mode ^ 1);
                 draw_lower_panel();
                 break;

@@ -6,6 +6,7 @@
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "model/puzzle_model.h"
+#include "platform/front_end.h"
 
 int font_ready;
 far_address wide_glyph_routine;
@@ -17,8 +18,6 @@ namespace {
 // glyph_buffer holds two header bytes and 16 rows of 2 bytes: no larger glyph is ever asked for.
 constexpr int largest_glyph_dots = 16;
 constexpr int line_spacing = 16;
-constexpr int screen_right = 639;
-constexpr int screen_bottom = 199;
 constexpr int last_text_row = 24;
 
 const char no_font_message[] = "not found kanji font.";

@@ -9,6 +9,8 @@
 
 inline constexpr int screen_width = 640;
 inline constexpr int screen_height = 200;
+inline constexpr int screen_right = screen_width - 1;
+inline constexpr int screen_bottom = screen_height - 1;
 inline constexpr int screen_row_bytes = screen_width / 8;
 
 // The picture the player sees: 200 lines top to bottom, 80 bytes a line, bit 7 leftmost,
@@ -17,7 +19,7 @@ inline constexpr int screen_row_bytes = screen_width / 8;
 using screen_picture = std::span<const std::uint8_t, screen_row_bytes * screen_height>;
 
 class front_end {
-public:
+  public:
     virtual ~front_end() = default;
     // Called before every wait for input, so the player sees what the game has drawn.
     virtual void present(screen_picture picture) = 0;

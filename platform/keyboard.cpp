@@ -7,6 +7,7 @@
 
 #include "platform/front_end.h"
 #include "platform/internal.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/machine.h"
 
@@ -56,7 +57,7 @@ void machine_ring_bell() {
 }
 
 std::uint16_t bios_read_key() {
-    if (shutting_down) return 0x1C0D;
+    if (shutting_down) return enter_key_code;
     present_screen();
     std::optional<std::uint16_t> key;
     if (installed_front_end != nullptr) key = installed_front_end->next_key();
