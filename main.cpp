@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::puts("TAVIK 1.33");
+        std::puts("TAVIK " TAVIK_VERSION);
         return 0;
     }
 

@@ -29,7 +29,7 @@ const std::uint8_t title_bitmap[2 + 8 * 7] = {
 
 namespace {
 
-const char title_line[] = "< CGA          Ver.1.33 >\n";
+const char title_line[] = "< CGA          Ver." TAVIK_GAME_VERSION " >\n";
 const char subtitle_line[] = "  Paint-by-Number Puzzle\n";
 
 const char help_text[] =

@@ -326,7 +326,7 @@ puzzle_error read_grid_form(std::span<const std::uint8_t> bytes, puzzle_value& p
 std::string write_block_form(const puzzle_value& puzzle) {
     int rows = clamped(puzzle.row_count, max_rows);
     int columns = clamped(puzzle.col_count, max_columns);
-    std::string text = ";TAVIK.EXE Ver.1.33\n";
+    std::string text = ";TAVIK.EXE Ver." TAVIK_GAME_VERSION "\n";
     append_hint_and_rotate(text, puzzle);
     text += "{\n";
     for (int row = 0; row < rows; ++row)

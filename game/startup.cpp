@@ -130,7 +130,7 @@ static void shut_down() {
 
 int run_tavik(int argc, char** argv) {
     console_write("\n");
-    console_write("TAVIK  paint by numbers on the CGA screen   Version 1.33\n");
+    console_write("TAVIK  paint by numbers on the CGA screen   Version " TAVIK_GAME_VERSION "\n");
     read_start_directory();
     read_config(config_file_name);
 

@@ -50,6 +50,11 @@ extern std::int16_t sort_order;
 extern std::uint8_t picture_block_on[4];
 extern std::uint8_t picture_block_off[4];
 
+// The version the game's screens and files carry: the title, the start-up line, the stamp
+// of a written puzzle and of the configuration file. (The program's own version, which
+// --version prints, is the build's.)
+#define TAVIK_GAME_VERSION "1.33"
+
 // Shared literals.
 extern const char answer_extension[];   // ".PZA"
 extern const char puzzle_extension[];   // ".PZQ"

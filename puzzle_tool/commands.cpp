@@ -356,7 +356,7 @@ int run_puzzle_tool(const std::vector<std::string>& arguments, std::ostream& out
         return 0;
     }
     if (command == "--version") {
-        out << "tavik-puzzle 1.33\n";
+        out << "tavik-puzzle " TAVIK_VERSION "\n";
         return 0;
     }
     options given;

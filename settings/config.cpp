@@ -140,7 +140,7 @@ void read_config(const char* name) {
 void write_config(const char* name) {
     dos_file* file = dos_open(name, "w");
     if (file == nullptr) return;
-    dos_printf(file, "version=%s\n", "1.33");
+    dos_printf(file, "version=%s\n", TAVIK_GAME_VERSION);
     dos_printf(file, "file=%s\n", puzzle_path);
     dos_printf(file, "help_mode=%d\n", help_mode);
     dos_printf(file, "data_path=%s\n", data_dir);
