@@ -12,6 +12,7 @@
 #include "game/puzzle_reader.h"
 #include "kanji/kanji.h"
 #include "model/puzzle_model.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "settings/config.h"
 
@@ -126,6 +127,13 @@ static void shut_down() {
     dos_change_dir(start_dir);
     write_config(config_file_name);
     set_video_mode(saved_video_mode);
+}
+
+void reset_game() {
+    machine_reset();
+    reset_puzzle_model();
+    reset_kanji_font();
+    reset_puzzle_list();
 }
 
 int run_tavik(int argc, char** argv) {

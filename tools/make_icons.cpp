@@ -19,6 +19,7 @@
 #include "display/board.h"
 #include "frontends/png_writer.h"
 #include "game/puzzle_reader.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
 #include "model/puzzle_model.h"
 #include "platform/front_end.h"
@@ -54,9 +55,7 @@ int main(int argc, char** argv) {
     std::string drive = pattern;
     std::error_code failure;
     fs::copy_file(argv[2], drive + "/ICON.PZQ", failure);
-    machine_reset();
-    reset_puzzle_model();
-    reset_kanji_font();
+    reset_game();
     bool ready = !failure && machine_map_drive('D', drive) && dos_select_drive(4) > 0 &&
                  dos_change_dir("D:\\") == 0;
     char name[name_size] = "ICON.PZQ";

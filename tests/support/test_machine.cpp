@@ -34,10 +34,7 @@ std::optional<std::string> test_front_end::read_line(std::size_t max_bytes) {
 }
 
 test_machine::test_machine() {
-    machine_reset();
-    reset_puzzle_model();
-    reset_kanji_font();
-    reset_puzzle_list();
+    reset_game();
     char pattern[] = "/tmp/tavik-test-XXXXXX";
     char* made = mkdtemp(pattern);
     if (made == nullptr) throw std::runtime_error("mkdtemp failed");
