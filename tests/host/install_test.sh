@@ -25,7 +25,7 @@ for tool in cmake groff desktop-file-validate appstreamcli Xvfb xdotool import c
 done
 
 work_name=tavik-install
-source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 
 # --- The installed files ------------------------------------------------------------------------
 stage=$work/stage

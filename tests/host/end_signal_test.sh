@@ -30,7 +30,7 @@ for tool in Xvfb xdotool; do
 done
 
 work_name=tavik-end-signal
-source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 
 fresh_game() { copy_bundled_puzzles "$work/game"; }
 

@@ -24,7 +24,7 @@ for tool in Xvfb xdotool import convert compare identify; do
 done
 
 work_name=tavik-window
-source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 
 # Both runs start from the same fresh copy of the bundled puzzles in the same directory, so the
 # screens (which show the directory) and the saved files can be compared.

@@ -24,7 +24,7 @@ check_tool=$(dirname "$tavik")/tavik_window_check
 
 work_name=tavik-window-screen
 xvfb_screen=3300x2500x24 # room for scale 5, 3200 x 2400
-source "$(dirname "${BASH_SOURCE[0]}")/support/xvfb_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
 sanitized=false
 # (grep reads all of ldd's output: stopping at the first match could end ldd by SIGPIPE.)
 ldd "$tavik" | grep libasan >/dev/null && sanitized=true
