@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
 #include "frontends/sdl/window_front_end.h"
+#include "game/startup.h"
 #include "host/start_folder.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::puts("TAVIK 1.33");
+        std::puts("TAVIK " TAVIK_VERSION);
         return 0;
     }
 

@@ -1,10 +1,10 @@
 // The cost of one fill key and of rebuilding the whole play screen on the largest board.
 #include <benchmark/benchmark.h>
 
-#include "core/cell_marking.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/views.h"
+#include "game/cell_marking.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 

@@ -16,9 +16,9 @@
 
 #include "browser/browser.h"
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
-#include "core/startup.h"
 #include "frontends/headless/headless_front_end.h"
+#include "game/startup.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
@@ -76,9 +76,7 @@ void play_keys(benchmark::State& state, bool busy) {
 
     for (auto _ : state) {
         std::filesystem::remove(directory + "/FUJI.PZA");
-        machine_reset();
-        reset_puzzle_model();
-        reset_puzzle_list();
+        reset_game();
         // Started there as the program starts: the directory is C:\TMP\...\PLAY.
         if (chdir(directory.c_str()) != 0 || !machine_start_in_host_directory()) {
             state.SkipWithError("cannot start in the directory");
@@ -153,9 +151,7 @@ void browser_open_100k(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         test_front_end keys;
-        machine_reset();
-        reset_puzzle_model();
-        reset_puzzle_list();
+        reset_game();
         machine_map_drive('D', directory);
         dos_select_drive(4);
         dos_change_dir("D:\\");

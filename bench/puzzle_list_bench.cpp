@@ -7,7 +7,7 @@
 #include <string>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 

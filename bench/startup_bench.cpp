@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/puzzle_model.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -82,8 +83,7 @@ void BM_FontSetupAndFirstGlyph(benchmark::State& state) {
     private_cache cache;
     for (auto _ : state) {
         state.PauseTiming();
-        machine_reset();
-        reset_kanji_font();
+        reset_game();
         font_force = font_width = font_height = 0;
         state.ResumeTiming();
         setup_kanji_font();

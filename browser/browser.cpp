@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "display/views.h"
+#include "model/puzzle_model.h"
+#include "platform/front_end.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 
 int critical_error_flag;
@@ -66,7 +68,7 @@ void write_directory_entry(int index, int row) {
 }
 
 void draw_frame(const char* title, int box) {
-    clear_rect(0, 0, 639, 199);
+    clear_rect(0, 0, screen_right, screen_bottom);
     draw_title();
     write_at(27, 1, title);
     draw_box(316, 6, 532, 17, 0xFF);
@@ -120,10 +122,10 @@ void read_directory_into_screen(const char* title, int box) {
 int run_name_field() {
     clear_rect(317, 8, 531, 15);
     std::uint16_t key = input_line(40, 1, name_text);
-    if (key == 0x0F09) return to_file_box;
-    if (key == 0x0F00) return to_directory_box;
-    int scan = key >> 8;
-    if (scan == 0x1C || scan == 0x44) return accepted;
+    if (key == tab_key_code) return to_file_box;
+    if (key == shift_tab_key_code) return to_directory_box;
+    int scan = scan_code_of(key);
+    if (scan == scan_code(pc_key::enter) || scan == scan_code(pc_key::f10)) return accepted;
     return cancelled;  // F9 or Esc
 }
 
@@ -161,23 +163,23 @@ int run_file_box() {
         std::uint16_t key = read_key();
         invert_rect(left, 8 * file_row, left + 103, 8 * file_row + 7);
 
-        switch (key >> 8) {
-            case 0x1C:
-            case 0x44:
+        switch (scan_code_of(key)) {
+            case scan_code(pc_key::enter):
+            case scan_code(pc_key::f10):
                 copy_text(name_text, puzzle_list[index].name, name_size);
                 return accepted;
-            case 0x01:
-            case 0x43:
+            case scan_code(pc_key::escape):
+            case scan_code(pc_key::f9):
                 return cancelled;
-            case 0x0F:
+            case scan_code(pc_key::tab):
                 return (key & 0xFF) == 9 ? to_directory_box : to_name_field;
-            case 0x48:
+            case scan_code(pc_key::up):
                 file_up_one_line();
                 break;
-            case 0x50:
+            case scan_code(pc_key::down):
                 file_down_one_line();
                 break;
-            case 0x4B:
+            case scan_code(pc_key::left):
                 if (index - 1 < 0) {
                     file_column = 0;
                 } else if (--file_column < 0) {
@@ -185,7 +187,7 @@ int run_file_box() {
                     file_up_one_line();
                 }
                 break;
-            case 0x4D:
+            case scan_code(pc_key::right):
                 if (index + 1 >= puzzle_count) break;
                 if (++file_column == entries_per_line) {
                     file_column = 0;
@@ -228,17 +230,17 @@ int run_directory_box() {
         std::uint16_t key = read_key();
         invert_rect(544, 8 * directory_row, 631, 8 * directory_row + 7);
 
-        switch (key >> 8) {
-            case 0x0F:
+        switch (scan_code_of(key)) {
+            case scan_code(pc_key::tab):
                 return (key & 0xFF) == 9 ? to_name_field : to_file_box;
-            case 0x01:
-            case 0x43:
+            case scan_code(pc_key::escape):
+            case scan_code(pc_key::f9):
                 return cancelled;
-            case 0x1C:
-            case 0x44:
+            case scan_code(pc_key::enter):
+            case scan_code(pc_key::f10):
                 enter_directory_entry();
                 return read_directory + to_directory_box;
-            case 0x48:
+            case scan_code(pc_key::up):
                 if (directory_row > first_list_row) {
                     --directory_index;
                     --directory_row;
@@ -248,7 +250,7 @@ int run_directory_box() {
                     write_directory_entry(directory_index, first_list_row);
                 }
                 break;
-            case 0x50:
+            case scan_code(pc_key::down):
                 if (directory_index >= dir_count - 1) break;
                 if (directory_row < last_list_row) {
                     ++directory_index;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 dir_entry puzzle_list[puzzle_list_capacity];

@@ -1,10 +1,11 @@
 #include "display/board.h"
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
 #include "display/views.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
+#include "platform/front_end.h"
 #include "platform/machine.h"
 
 std::int16_t board_left;
@@ -62,10 +63,6 @@ const std::uint8_t digit_glyphs[30 * 7] = {
 
 namespace {
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 200;
-constexpr int cell_width = 10;
-constexpr int cell_height = 6;
 constexpr int patch_rows = 5;
 constexpr int first_narrow_glyph = 20;
 constexpr int glyph_bytes = 7;
@@ -88,7 +85,7 @@ int clue_list_length(const std::uint8_t* clues, int limit) {
 }
 
 int line_offset(int y) {
-    return 0x2000 * (y & 1) + 80 * (y >> 1);
+    return frame_buffer_line_offset(y);
 }
 
 // The two frame-buffer bytes from the one holding pixel (x, y), high halves on the first;
@@ -163,9 +160,9 @@ void compute_board_layout() {
     if (row_clues_on_right()) left -= cell_width * row_clue_slots + 1;
     int top;
     if (col_clues_below())
-        top = (199 - cell_height * (row_count + col_clue_slots)) / 2 + 1;
+        top = (screen_bottom - cell_height * (row_count + col_clue_slots)) / 2 + 1;
     else
-        top = (199 - cell_height * (row_count + col_clue_slots)) / 2 +
+        top = (screen_bottom - cell_height * (row_count + col_clue_slots)) / 2 +
               cell_height * col_clue_slots + 2;
     board_left = static_cast<std::int16_t>(left);
     board_right = static_cast<std::int16_t>(left + cell_width * col_count);

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// One cell of the board in pixels; the clue numbers take the same room each.
+inline constexpr int cell_width = 10;
+inline constexpr int cell_height = 6;
+
 extern std::int16_t board_left;
 extern std::int16_t board_right;
 extern std::int16_t board_top;

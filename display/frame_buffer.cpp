@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/front_end.h"
 #include "platform/machine.h"
 
 // Nothing in the game draws off the screen on purpose, but a stray coordinate must never
@@ -10,16 +11,14 @@
 
 namespace {
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 200;
-constexpr int bytes_per_line = 80;
-constexpr int odd_bank = 0x2000;
+constexpr int bytes_per_line = frame_buffer_bytes_per_line;
+constexpr int odd_bank = frame_buffer_odd_bank;
 
 const std::uint8_t left_span_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
 const std::uint8_t right_span_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
 
 int line_offset(int y) {
-    return odd_bank * (y & 1) + bytes_per_line * (y >> 1);
+    return frame_buffer_line_offset(y);
 }
 
 // From line y to line y + 1 without a multiplication.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/frame_buffer.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 
 namespace {
@@ -20,8 +21,9 @@ void echo_character(std::uint8_t character) {
     }
 }
 
-bool ends_editing(int scan_code) {
-    return scan_code == 0x0F || scan_code == 0x01 || scan_code == 0x43 || scan_code == 0x44;
+bool ends_editing(int scan) {
+    return scan == scan_code(pc_key::tab) || scan == scan_code(pc_key::escape) ||
+           scan == scan_code(pc_key::f9) || scan == scan_code(pc_key::f10);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ void draw_text_cursor(int column, int row, int on) {
     if (column < 0 || column >= 80 || row < 0 || row >= 25) return;
     std::uint8_t value = on ? 0xFF : 0x00;
     for (int y = 8 * row; y < 8 * row + 8; ++y) {
-        video_memory[0x2000 * (y & 1) + 80 * (y >> 1) + column] = value;
+        video_memory[frame_buffer_line_offset(y) + column] = value;
     }
 }
 
@@ -65,7 +67,7 @@ std::uint16_t input_line(int column, int row, char* buffer) {
         std::uint16_t key = read_key();
         draw_text_cursor(input_column, row, 0);
         int character = key & 0xFF;
-        int scan_code = key >> 8;
+        int scan = scan_code_of(key);
         if (character == 8) {
             if (length > 0) {
                 --length;
@@ -77,8 +79,8 @@ std::uint16_t input_line(int column, int row, char* buffer) {
                     --input_column;
             }
         } else if (character == 13) {
-            return 0x1C0D;
-        } else if (ends_editing(scan_code)) {
+            return enter_key_code;
+        } else if (ends_editing(scan)) {
             return key;
         } else if (character >= 0x20) {
             set_text_cursor(input_column, row);

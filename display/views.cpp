@@ -1,8 +1,9 @@
 #include "display/views.h"
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
+#include "platform/front_end.h"
 #include "platform/machine.h"
 
 // The program's name in a bold pixel face, drawn between "< CGA" and "Ver.1.33 >":
@@ -28,7 +29,7 @@ const std::uint8_t title_bitmap[2 + 8 * 7] = {
 
 namespace {
 
-const char title_line[] = "< CGA          Ver.1.33 >\n";
+const char title_line[] = "< CGA          Ver." TAVIK_GAME_VERSION " >\n";
 const char subtitle_line[] = "  Paint-by-Number Puzzle\n";
 
 const char help_text[] =
@@ -113,7 +114,7 @@ void draw_title() {
 }
 
 void draw_lower_panel() {
-    clear_rect(0, 104, 199, 199);
+    clear_rect(0, 104, 199, screen_bottom);
     if (help_mode != 0) {
         set_text_cursor(2, 13);
         console_write(help_text);

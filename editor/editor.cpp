@@ -3,15 +3,17 @@
 #include <cstring>
 
 #include "browser/browser.h"
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/frame_buffer.h"
 #include "display/message_box.h"
 #include "display/prompt.h"
+#include "game/answer_files.h"
+#include "game/puzzle_reader.h"
+#include "game/puzzle_writer.h"
+#include "model/puzzle_model.h"
+#include "platform/front_end.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_writer.h"
 
 namespace {
 
@@ -63,8 +65,8 @@ int previous_line(int line) {
 void clip_to_screen(int& x1, int& y1, int& x2, int& y2) {
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
-    if (x2 > 639) x2 = 639;
-    if (y2 > 199) y2 = 199;
+    if (x2 > screen_right) x2 = screen_right;
+    if (y2 > screen_bottom) y2 = screen_bottom;
 }
 
 void invert_clipped(int x1, int y1, int x2, int y2) {
@@ -83,19 +85,23 @@ int at_least_three(int slots) {
 
 void clear_line_numbers(int line) {
     if (is_row(line)) {
-        int top = board_top + 6 * line;
+        int top = board_top + cell_height * line;
         if (number_side_x == 1)
-            clear_clipped(board_right + 1, top, board_right + 10 * row_clue_slots + 2, top + 5);
+            clear_clipped(board_right + 1, top, board_right + cell_width * row_clue_slots + 2,
+                          top + cell_height - 1);
         else
-            clear_clipped(board_left - 10 * row_clue_slots - 1, top, board_left - 1, top + 5);
+            clear_clipped(board_left - cell_width * row_clue_slots - 1, top, board_left - 1,
+                          top + cell_height - 1);
         draw_row_clues(line);
     } else {
         int column = line - row_count;
-        int left = board_left + 10 * column;
+        int left = board_left + cell_width * column;
         if (number_side_y == 1)
-            clear_clipped(left + 1, board_bottom, left + 10, board_bottom + 6 * col_clue_slots);
+            clear_clipped(left + 1, board_bottom, left + cell_width,
+                          board_bottom + cell_height * col_clue_slots);
         else
-            clear_clipped(left + 1, board_top - 6 * col_clue_slots - 2, left + 10, board_top - 2);
+            clear_clipped(left + 1, board_top - cell_height * col_clue_slots - 2, left + cell_width,
+                          board_top - 2);
         draw_col_clues(column);
     }
 }
@@ -186,7 +192,7 @@ bool totals_accepted() {
 }
 
 bool ended_with_enter(std::uint16_t result) {
-    return result > column_too_high && (result >> 8) == 0x1C;
+    return result > column_too_high && scan_code_of(result) == scan_code(pc_key::enter);
 }
 
 void enter_clues() {
@@ -197,19 +203,19 @@ void enter_clues() {
         highlight_line(selected_line);
         std::uint16_t key = read_key();
         highlight_line(selected_line);
-        int scan = key >> 8;
-        if (scan == 0x1C) {
+        int scan = scan_code_of(key);
+        if (scan == scan_code(pc_key::enter)) {
             if (ended_with_enter(enter_line_clues(selected_line, scan)))
                 selected_line = next_line(selected_line);
             show_prompt = true;
-        } else if (scan >= 0x02 && scan <= 0x0A) {
+        } else if (scan >= scan_code(pc_key::digit_1) && scan <= scan_code(pc_key::digit_9)) {
             if (ended_with_enter(enter_line_clues(selected_line, scan)))
                 selected_line = next_line(selected_line);
-        } else if (scan == 0x48 || scan == 0x4B) {
+        } else if (scan == scan_code(pc_key::up) || scan == scan_code(pc_key::left)) {
             selected_line = previous_line(selected_line);
-        } else if (scan == 0x50 || scan == 0x4D) {
+        } else if (scan == scan_code(pc_key::down) || scan == scan_code(pc_key::right)) {
             selected_line = next_line(selected_line);
-        } else if (scan == 0x01 || scan == 0x10) {
+        } else if (scan == scan_code(pc_key::escape) || scan == scan_code(pc_key::q)) {
             if (totals_accepted()) return;
             show_prompt = true;
         }
@@ -228,18 +234,22 @@ void reserve_clue_slots() {
 void highlight_line(int line) {
     if (is_row(line)) {
         int slots = at_least_three(row_clue_slots);
-        int top = board_top + 6 * line - 1;
+        int top = board_top + cell_height * line - 1;
         if (number_side_x == 1)
-            invert_clipped(board_right + 1, top, board_right + 10 * slots + 1, top + 6);
+            invert_clipped(board_right + 1, top, board_right + cell_width * slots + 1,
+                           top + cell_height);
         else
-            invert_clipped(board_left - 10 * slots - 1, top, board_left - 1, top + 6);
+            invert_clipped(board_left - cell_width * slots - 1, top, board_left - 1,
+                           top + cell_height);
     } else {
         int slots = at_least_three(col_clue_slots);
-        int left = board_left + 10 * (line - row_count);
+        int left = board_left + cell_width * (line - row_count);
         if (number_side_y == 1)
-            invert_clipped(left, board_bottom, left + 10, board_bottom + 6 * slots);
+            invert_clipped(left, board_bottom, left + cell_width,
+                           board_bottom + cell_height * slots);
         else
-            invert_clipped(left, board_top - 6 * slots - 2, left + 10, board_top - 2);
+            invert_clipped(left, board_top - cell_height * slots - 2, left + cell_width,
+                           board_top - 2);
     }
 }
 
@@ -284,8 +294,8 @@ std::uint16_t parse_line_clues(int line, const char* text, std::uint16_t key) {
 
 std::uint16_t enter_line_clues(int line, int start_key) {
     text_buffer[0] = '\0';
-    if (start_key >= 0x02 && start_key <= 0x0A) {
-        text_buffer[0] = static_cast<char>('1' + start_key - 0x02);
+    if (start_key >= scan_code(pc_key::digit_1) && start_key <= scan_code(pc_key::digit_9)) {
+        text_buffer[0] = static_cast<char>('1' + start_key - scan_code(pc_key::digit_1));
         text_buffer[1] = '\0';
     }
     highlight_line(line);
@@ -374,7 +384,7 @@ void edit_puzzle() {
     ask("New / Open / Currnt?");
     // Told apart by the scan code, so that Alt+Esc (no character code) leaves as well.
     std::uint16_t key = read_answer_at(11);
-    if ((key >> 8) == 0x01) return;
+    if (scan_code_of(key) == scan_code(pc_key::escape)) return;
     switch (text_buffer[0]) {
         case 'N':
         case 'n':

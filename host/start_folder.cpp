@@ -12,17 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
-#include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
-#include "kanji/kanji.h"
+#include "formats/puzzle_forms.h"
 #include "platform/fault_injection.h"
-#include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/stale_files.h"
-#include "puzzle_files/puzzle_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -247,29 +245,26 @@ std::string bundled_puzzle_folder() {
 
 std::string smallest_puzzle(const std::string& folder, std::vector<std::string> names) {
     machine_reset();
-    reset_puzzle_model();
-    reset_kanji_font();
-    reset_puzzle_list();
     std::string smallest;
     if (machine_start_in_folder(folder)) {
         std::sort(names.begin(), names.end());
         long fewest_cells = LONG_MAX;
         for (const std::string& name : names) {
-            char buffer[name_size];
-            copy_text(buffer, name.c_str(), name_size);
-            // A file that cannot be read shows a message box; without a front end it ends at
-            // once, and the file is passed over.
-            try {
-                if (load_puzzle(buffer) == 0 && row_count * col_count < fewest_cells) {
-                    fewest_cells = row_count * col_count;
-                    smallest = name;
-                }
-            } catch (const shutdown_request&) {
+            std::ifstream file(machine_host_path(name.c_str()), std::ios::binary);
+            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                            std::istreambuf_iterator<char>());
+            puzzle_value puzzle;
+            puzzle_error error = is_grid_form_name(name.c_str()) ? read_grid_form(bytes, puzzle)
+                                                                 : read_block_form(bytes, puzzle);
+            // The game plays a puzzle of fewer than three lines as three.
+            long cells = long{std::max<std::int16_t>(puzzle.row_count, 3)} *
+                         std::max<std::int16_t>(puzzle.col_count, 3);
+            if (file && error == puzzle_error::none && cells < fewest_cells) {
+                fewest_cells = cells;
+                smallest = name;
             }
-            reset_puzzle_model();
         }
     }
-    reset_puzzle_list();
     machine_reset();
     return smallest;
 }

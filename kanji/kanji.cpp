@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "core/puzzle_model.h"
 #include "display/frame_buffer.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
+#include "platform/front_end.h"
 
 int font_ready;
 far_address wide_glyph_routine;
@@ -17,8 +18,6 @@ namespace {
 // glyph_buffer holds two header bytes and 16 rows of 2 bytes: no larger glyph is ever asked for.
 constexpr int largest_glyph_dots = 16;
 constexpr int line_spacing = 16;
-constexpr int screen_right = 639;
-constexpr int screen_bottom = 199;
 constexpr int last_text_row = 24;
 
 const char no_font_message[] = "not found kanji font.";
@@ -44,29 +43,6 @@ bool font_driver_present() {
     if (device == nullptr) return false;
     dos_close(device);
     return true;
-}
-
-// Full-width forms of ASCII 0x20 to 0x7E, indexed by the ASCII code - 0x20.
-constexpr std::uint16_t full_width_forms[95] = {
-    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166,  // space ! " # $ % & '
-    0x8169, 0x816A, 0x8196, 0x817B, 0x8143, 0x817C, 0x8144, 0x815E,  // ( ) * + , - . /
-    0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,  // 0 to 7
-    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148,  // 8 9 : ; < = > ?
-    0x8197, 0x8260, 0x8261, 0x8262, 0x8263, 0x8264, 0x8265, 0x8266,  // @ A to G
-    0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,  // H to O
-    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276,  // P to W
-    0x8277, 0x8278, 0x8279, 0x816D, 0x818F, 0x816E, 0x814F, 0x8151,  // X Y Z [ \ ] ^ _
-    0x8165, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,  // ` a to g
-    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F,  // h to o
-    0x8290, 0x8291, 0x8292, 0x8293, 0x8294, 0x8295, 0x8296, 0x8297,  // p to w
-    0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8150,          // x y z { | } ~
-};
-
-// The ASCII byte whose full-width form code is, or 0.
-char ascii_of_full_width(std::uint16_t code) {
-    for (int index = 0; index < 95; ++index)
-        if (full_width_forms[index] == code) return static_cast<char>(0x20 + index);
-    return 0;
 }
 
 void draw_text_with_font(int left, int right, int row, const std::uint8_t* text) {
@@ -202,32 +178,6 @@ void draw_text(int left, int right, int row, const char* text) {
         draw_text_with_font(left, right, row, bytes);
     else
         draw_text_with_console(left, right, row, bytes);
-}
-
-void fold_full_width(const char* source, char* destination) {
-    const auto* in = reinterpret_cast<const std::uint8_t*>(source);
-    for (;;) {
-        std::uint8_t c = *in++;
-        if (c == 0) break;
-        if (!is_lead_byte(c)) {
-            *destination++ = static_cast<char>(c);
-            continue;
-        }
-        std::uint8_t trail = *in;
-        if (trail == 0) {
-            *destination++ = static_cast<char>(c);
-            break;
-        }
-        ++in;
-        char folded = ascii_of_full_width(static_cast<std::uint16_t>(c << 8 | trail));
-        if (folded != 0) {
-            *destination++ = folded;
-        } else {
-            *destination++ = static_cast<char>(c);
-            *destination++ = static_cast<char>(trail);
-        }
-    }
-    *destination = 0;
 }
 
 void reset_kanji_font() {

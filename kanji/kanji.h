@@ -14,5 +14,4 @@ void setup_kanji_font();
 far_address find_glyph_routine(int width, int height, int kind);
 void fetch_glyph(std::uint16_t code, std::uint8_t* buffer);
 void draw_text(int left, int right, int row, const char* text);
-void fold_full_width(const char* source, char* destination);
 void reset_kanji_font();  // font state back to its start values

@@ -9,6 +9,8 @@
 
 inline constexpr int screen_width = 640;
 inline constexpr int screen_height = 200;
+inline constexpr int screen_right = screen_width - 1;
+inline constexpr int screen_bottom = screen_height - 1;
 inline constexpr int screen_row_bytes = screen_width / 8;
 
 // The picture the player sees: 200 lines top to bottom, 80 bytes a line, bit 7 leftmost,

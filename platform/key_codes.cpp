@@ -49,7 +49,7 @@ constexpr std::array<key_row, scan_code_count> make_key_table() {
     }
     set(0x1A, 0x1A5B, 0x1A7B, 0x1A1B, 0);
     set(0x1B, 0x1B5D, 0x1B7D, 0x1B1D, 0);
-    set(0x1C, 0x1C0D, 0x1C0D, 0x1C0A, 0);
+    set(scan_code(pc_key::enter), enter_key_code, enter_key_code, 0x1C0A, 0);
     set(0x27, 0x273B, 0x273A, 0, 0);
     set(0x28, 0x2827, 0x2822, 0, 0);
     set(0x29, 0x2960, 0x297E, 0, 0);
@@ -156,7 +156,7 @@ std::optional<std::uint16_t> bios_key_code(pc_key key, key_modifiers modifiers) 
         // Service 0 folds the grey keys into the keypad's codes, without Num Lock digits.
         if (key == pc_key::keypad_enter) {
             if (modifiers.alt) return std::nullopt;
-            return modifiers.ctrl ? 0x1C0A : 0x1C0D;
+            return modifiers.ctrl ? 0x1C0A : enter_key_code;
         }
         if (key == pc_key::keypad_divide) {
             if (modifiers.alt || modifiers.ctrl) return std::nullopt;

@@ -109,6 +109,19 @@ enum class pc_key : std::uint16_t {
     delete_key = 0x153,
 };
 
+// The scan code the BIOS reports for a key: its set-1 code without the 0xE0 prefix.
+constexpr int scan_code(pc_key key) {
+    return static_cast<int>(key) & 0xFF;
+}
+// The scan code of a BIOS key code.
+constexpr int scan_code_of(std::uint16_t key_code) {
+    return key_code >> 8;
+}
+// Key codes that are compared whole, character code included.
+inline constexpr std::uint16_t enter_key_code = scan_code(pc_key::enter) << 8 | '\r';
+inline constexpr std::uint16_t tab_key_code = scan_code(pc_key::tab) << 8 | '\t';
+inline constexpr std::uint16_t shift_tab_key_code = scan_code(pc_key::tab) << 8;
+
 struct key_modifiers {
     bool shift = false;
     bool ctrl = false;

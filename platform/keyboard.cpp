@@ -8,6 +8,7 @@
 
 #include "platform/front_end.h"
 #include "platform/internal.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard_state.h"
 #include "platform/machine.h"
 
@@ -70,7 +71,7 @@ void machine_ring_bell() {
 }
 
 std::uint16_t bios_read_key() {
-    if (shutting_down) return 0x1C0D;
+    if (shutting_down) return enter_key_code;
     return wait_for_key();
 }
 

@@ -11,6 +11,12 @@
 
 inline constexpr int video_memory_size = 0x4000;
 extern std::uint8_t video_memory[video_memory_size];
+inline constexpr int frame_buffer_bytes_per_line = 80;
+inline constexpr int frame_buffer_odd_bank = 0x2000;
+// Byte offset of a frame-buffer line: even lines in the first bank, odd ones in the second.
+inline int frame_buffer_line_offset(int y) {
+    return (y & 1) * frame_buffer_odd_bank + (y >> 1) * frame_buffer_bytes_per_line;
+}
 
 int bios_get_video_mode();                  // the current mode number (6 or 3)
 void bios_set_video_mode(int mode);         // 6 or 3: clears the screen, cursor to 0,0

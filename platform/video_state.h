@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
 inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 25;
 
@@ -14,11 +16,6 @@ struct video_state {
     std::uint8_t text_grid[text_rows][text_columns];
 };
 extern video_state video;
-
-// Byte offset of a frame-buffer line: even lines in the first bank, odd ones in the second.
-inline int frame_buffer_line_offset(int y) {
-    return (y & 1) * 0x2000 + (y >> 1) * 80;
-}
 
 // Puts one character into the cell at column, row in the current mode (no cursor change).
 void put_character_cell(int column, int row, std::uint8_t character);

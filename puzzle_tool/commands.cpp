@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
+#include "formats/puzzle_text.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
-#include "puzzle_files/puzzle_reader.h"
 #include "puzzle_tool/author_checks.h"
 #include "puzzle_tool/game_files.h"
 #include "puzzle_tool/non_format.h"
@@ -301,14 +300,15 @@ int solve_command(const options& given, std::ostream& out, std::ostream& err) {
         std::string given_answer =
             (fs::path(path).parent_path() / fs::path(machine_host_path(answer.c_str())).filename())
                 .string();
-        if (file_exists(answer.c_str()) != 0 && !given.force) {
+        if (dos_file_exists(answer) && !given.force) {
             err << "tavik-puzzle: " << given_answer << " exists (--force replaces it)\n";
             return 1;
         }
+        std::vector<std::uint8_t> board(max_rows * board_stride, cell_blank);
         for (int r = 0; r < puzzle.height; ++r)
             for (int c = 0; c < puzzle.width; ++c)
-                board_cells[r * board_stride + c] = report.filled(r, c) ? cell_filled : cell_blank;
-        write_answer_beside(answer, given_answer);
+                if (report.filled(r, c)) board[r * board_stride + c] = cell_filled;
+        write_answer_beside(given_answer, board.data(), puzzle.height, puzzle.width);
         out << "wrote " << given_answer << "\n";
         return 0;
     } catch (const tool_error& error) {
@@ -404,7 +404,7 @@ int run_puzzle_tool(const std::vector<std::string>& arguments, std::ostream& out
         return 0;
     }
     if (command == "--version") {
-        out << "tavik-puzzle 1.33\n";
+        out << "tavik-puzzle " TAVIK_VERSION "\n";
         return 0;
     }
     options given;

@@ -1,21 +1,18 @@
 #include "puzzle_tool/game_files.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <system_error>
 
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
-#include "kanji/kanji.h"
-#include "platform/front_end.h"
+#include "formats/answer_form.h"
+#include "formats/puzzle_forms.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
-#include "puzzle_files/puzzle_writer.h"
 #include "puzzle_tool/tool_files.h"
 
 namespace fs = std::filesystem;
@@ -23,31 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char tool_drive = 'D';
-constexpr std::uint16_t enter_key = 0x1C0D;
-
-std::vector<std::string> caught_messages;
-
-std::string without_frame(const std::string& text) {
-    std::size_t first = text.find_first_not_of(" ?");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" ?") - first + 1);
-}
-
-// A message box waits for a key: its first line is read back from the screen (text row 12)
-// and the box is answered with Enter.
-class catching_front_end : public front_end {
-  public:
-    void present(screen_picture) override {}
-    std::optional<std::uint16_t> next_key() override {
-        std::string grid = machine_read_text_grid();
-        caught_messages.push_back(without_frame(grid.substr(12 * 81, 80)));
-        return enter_key;
-    }
-    void bell() override {}
-    void wait(std::uint32_t) override {}
-};
-
-catching_front_end catcher;
 
 std::string upper_extension(const std::string& path) {
     std::string extension = fs::path(path).extension().string();
@@ -57,39 +29,13 @@ std::string upper_extension(const std::string& path) {
 
 }  // namespace
 
-scratch_directory::scratch_directory(const std::string& output) {
-    std::error_code error;
-    fs::path base = fs::temp_directory_path(error);
-    if (error) base = "/tmp";
-    std::string pattern = (base / "tavik-puzzle-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw tool_error("cannot write " + output + ": " + std::strerror(errno));
-    path = pattern;
-}
-
-scratch_directory::~scratch_directory() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
 tool_machine::tool_machine() {
     machine_reset();
     reset_puzzle_model();
-    reset_kanji_font();
-    install_front_end(&catcher);
-    bios_set_video_mode(6);
-    caught_messages.clear();
 }
 
 tool_machine::~tool_machine() {
-    install_front_end(nullptr);
     machine_reset();
-}
-
-std::vector<std::string> take_messages() {
-    std::vector<std::string> messages;
-    messages.swap(caught_messages);
-    return messages;
 }
 
 void refuse_binary(const std::string& path, const std::string& bytes) {
@@ -130,55 +76,38 @@ std::string enter_directory_of(const std::string& path) {
 }
 
 puzzle_data read_game_puzzle(const std::string& path) {
-    refuse_binary(path, read_host_file(path));
+    std::string bytes = read_host_file(path);
+    refuse_binary(path, bytes);
     std::string dos_name = enter_directory_of(path);
-    char name[name_size];
-    copy_text(name, dos_name.c_str(), name_size);
-    take_messages();
-    int result = load_puzzle(name);
-    std::vector<std::string> messages = take_messages();
-    if (result != 0)
-        throw tool_error(path + ": " +
-                         (messages.empty() ? "the game cannot read it" : messages[0]));
-    return take_from_model();
+    upper_case_sjis(dos_name.data());
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    puzzle_value puzzle;
+    puzzle_error error = is_grid_form_name(dos_name.c_str()) ? read_grid_form(file, puzzle)
+                                                             : read_block_form(file, puzzle);
+    if (error != puzzle_error::none) throw tool_error(path + ": " + puzzle_error_text(error));
+    // The game plays a puzzle of fewer than three lines as three empty ones.
+    puzzle.row_count = std::max<std::int16_t>(puzzle.row_count, 3);
+    puzzle.col_count = std::max<std::int16_t>(puzzle.col_count, 3);
+    return puzzle_of_value(puzzle);
 }
-
-namespace {
-
-// Runs one of the game's writers (true when it succeeded) on a scratch drive, where it makes
-// dos_name, then writes that file to the host path.
-template <typename Writer>
-void write_through_scratch(const std::string& path, const char* dos_name, Writer writer) {
-    scratch_directory scratch(path);
-    if (!machine_map_drive(tool_drive, scratch.path.string()))
-        throw tool_error("cannot write " + path + ": the scratch folder cannot be used");
-    dos_select_drive(tool_drive - 'A' + 1);
-    const char root[] = {tool_drive, ':', '\\', '\0'};
-    dos_change_dir(root);
-    take_messages();
-    bool written = writer();
-    std::vector<std::string> messages = take_messages();
-    if (!written || !messages.empty())
-        throw tool_error("cannot write " + path + ": " +
-                         (messages.empty() ? "the game's writer failed" : messages[0]));
-    write_output_file(path, read_input_file(machine_host_path(dos_name)));
-}
-
-}  // namespace
 
 void write_game_puzzle(const puzzle_data& puzzle, const std::string& path) {
-    char name[name_size];
-    copy_text(name, upper_extension(path) == ".TXT" ? "PUZZLE.TXT" : "PUZZLE.PZQ", name_size);
-    write_through_scratch(path, name, [&] {
-        store_in_model(puzzle);
-        write_puzzle(name);
-        return file_exists(name) != 0;
-    });
+    puzzle_value value = value_of_puzzle(puzzle);
+    write_host_file(
+        path, upper_extension(path) == ".TXT" ? write_grid_form(value) : write_block_form(value));
 }
 
-void write_answer_beside(const std::string& dos_name, const std::string& path) {
-    write_through_scratch(path, dos_name.c_str(),
-                          [&] { return write_answer(dos_name.c_str()) == 0; });
+void write_answer_beside(const std::string& path, const std::uint8_t* board, int rows,
+                        int columns) {
+    write_host_file(path, write_answer_form(board, rows, columns));
+}
+
+bool dos_file_exists(const std::string& dos_name) {
+    dos_file* file = dos_open(dos_name.c_str(), "rb");
+    if (file == nullptr) return false;
+    dos_close(file);
+    return true;
 }
 
 std::string answer_name_for(const std::string& dos_name) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "solver/solver.h"
 
 namespace {
@@ -59,34 +59,43 @@ std::string playability_problem(const puzzle_data& puzzle) {
     return "";
 }
 
-void store_in_model(const puzzle_data& puzzle) {
-    std::memset(row_clues, 0, sizeof row_clues);
-    std::memset(col_clues, 0, sizeof col_clues);
-    std::memset(board_cells, 0, sizeof board_cells);
-    row_count = static_cast<std::int16_t>(std::clamp(puzzle.height, 0, max_rows));
-    col_count = static_cast<std::int16_t>(std::clamp(puzzle.width, 0, max_columns));
-    for (int row = 0; row < row_count && row < static_cast<int>(puzzle.rows.size()); ++row)
+puzzle_value value_of_puzzle(const puzzle_data& puzzle) {
+    puzzle_value value;
+    value.row_count = static_cast<std::int16_t>(std::clamp(puzzle.height, 0, max_rows));
+    value.col_count = static_cast<std::int16_t>(std::clamp(puzzle.width, 0, max_columns));
+    for (int row = 0; row < value.row_count && row < static_cast<int>(puzzle.rows.size()); ++row)
         for (std::size_t i = 0; i < puzzle.rows[row].size() && i < max_clues; ++i)
-            row_clues[row * max_clues + i] = static_cast<std::uint8_t>(puzzle.rows[row][i]);
-    for (int column = 0; column < col_count && column < static_cast<int>(puzzle.columns.size());
-         ++column)
+            value.row_clues[row * max_clues + i] = static_cast<std::uint8_t>(puzzle.rows[row][i]);
+    for (int column = 0;
+         column < value.col_count && column < static_cast<int>(puzzle.columns.size()); ++column)
         for (std::size_t i = 0; i < puzzle.columns[column].size() && i < max_clues; ++i)
-            col_clues[column * max_clues + i] =
+            value.col_clues[column * max_clues + i] =
                 static_cast<std::uint8_t>(puzzle.columns[column][i]);
-    row_clue_slots = static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.rows), 20));
-    col_clue_slots = static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.columns), 20));
-    copy_text(hint_text, puzzle.hint.c_str(), hint_size);
-    rotate_flag = puzzle.rotated ? 1 : 0;
+    value.row_clue_slots =
+        static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.rows), max_clues));
+    value.col_clue_slots =
+        static_cast<std::int16_t>(std::min<std::size_t>(longest(puzzle.columns), max_clues));
+    copy_text(value.hint, puzzle.hint.c_str(), hint_size);
+    value.rotate = puzzle.rotated ? 1 : 0;
+    return value;
 }
 
-puzzle_data take_from_model() {
+puzzle_data puzzle_of_value(const puzzle_value& value) {
     puzzle_data puzzle;
-    puzzle.width = columns_in_use();
-    puzzle.height = rows_in_use();
-    clue_set clues = clues_of_tables(puzzle.height, puzzle.width, row_clues, col_clues, max_clues);
+    puzzle.width = bounded(value.col_count, max_columns);
+    puzzle.height = bounded(value.row_count, max_rows);
+    clue_set clues = clues_of_tables(puzzle.height, puzzle.width, value.row_clues, value.col_clues,
+                                     max_clues);
     puzzle.rows = clues.rows;
     puzzle.columns = clues.columns;
-    puzzle.hint = hint_text;
-    puzzle.rotated = rotate_flag != 0;
+    puzzle.hint = value.hint;
+    puzzle.rotated = value.rotate != 0;
     return puzzle;
+}
+
+void store_in_model(const puzzle_data& puzzle) {
+    puzzle_value value = value_of_puzzle(puzzle);
+    store_puzzle_in_model(value);
+    copy_text(hint_text, value.hint, hint_size);
+    rotate_flag = value.rotate;
 }

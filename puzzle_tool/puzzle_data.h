@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/puzzle_forms.h"
+
 // A failure that ends the command for one file: the text names the file (and the line).
 struct tool_error : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -40,5 +42,6 @@ std::string playability_problem(const puzzle_data& puzzle);
 // The game's model set to the puzzle: sizes, clue lists, clue slots (the longest lists), hint
 // and rotate setting; the board cleared. The puzzle must be playable.
 void store_in_model(const puzzle_data& puzzle);
-// The puzzle held in the game's model.
-puzzle_data take_from_model();
+// The same puzzle as the formats' value, and back.
+puzzle_value value_of_puzzle(const puzzle_data& puzzle);
+puzzle_data puzzle_of_value(const puzzle_value& value);

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "puzzle_tool/game_files.h"

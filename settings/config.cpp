@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 namespace {
@@ -151,7 +151,7 @@ void read_config(const char* name) {
 void write_config(const char* name) {
     dos_file* file = dos_open(name, "w");
     if (file == nullptr) return;
-    dos_printf(file, "version=%s\n", "1.33");
+    dos_printf(file, "version=%s\n", TAVIK_GAME_VERSION);
     dos_printf(file, "file=%s\n", puzzle_path);
     dos_printf(file, "help_mode=%d\n", help_mode);
     bool as_given = given_data_path[0] != '\0' && std::strcmp(data_dir, resolved_data_path) == 0;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "display/prompt.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 
 namespace {

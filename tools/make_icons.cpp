@@ -16,14 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
 #include "display/board.h"
 #include "frontends/png_writer.h"
+#include "game/puzzle_reader.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "puzzle_files/puzzle_reader.h"
+#include "game/puzzle_reader.h"
 #include "solver/solver.h"
 
 namespace fs = std::filesystem;
@@ -57,9 +59,7 @@ int main(int argc, char** argv) {
     std::string drive = pattern;
     std::error_code failure;
     fs::copy_file(argv[2], drive + "/ICON.PZQ", failure);
-    machine_reset();
-    reset_puzzle_model();
-    reset_kanji_font();
+    reset_game();
     bool ready = !failure && machine_map_drive('D', drive) && dos_select_drive(4) > 0 &&
                  dos_change_dir("D:\\") == 0;
     char name[name_size] = "ICON.PZQ";

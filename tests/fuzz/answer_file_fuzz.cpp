@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/answer_files.h"
-#include "core/puzzle_model.h"
+#include "game/answer_files.h"
+#include "model/puzzle_model.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "settings/config.h"
 #include "tests/fuzz/fuzz_machine.h"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "game/startup.h"
 #include "kanji/kanji.h"
 #include "platform/front_end.h"
 #include "platform/host.h"
@@ -42,8 +43,7 @@ void set_up_machine() {
         made_drive_root = true;
         std::atexit(remove_drive_root);
     }
-    machine_reset();
-    reset_kanji_font();
+    reset_game();
     if (!machine_map_drive('D', drive_root)) std::abort();
     dos_select_drive(4);
     dos_change_dir("D:\\");

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/puzzle_model.h"
-#include "puzzle_files/puzzle_reader.h"
+#include "game/puzzle_reader.h"
+#include "model/puzzle_model.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

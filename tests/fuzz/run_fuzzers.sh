@@ -15,6 +15,7 @@ jobs=${TAVIK_FUZZ_JOBS:-4}
 targets=(
     "fuzz_block_form     tests/fixtures/*.pzq"
     "fuzz_grid_form      tests/fixtures/*.txt"
+    "fuzz_puzzle_forms   tests/fixtures/*.pzq puzzles/*.PZQ puzzles/*.TXT"
     "fuzz_answer_file    tests/fuzz/seeds/answer/*"
     "fuzz_config_file    tests/fuzz/seeds/config/*"
     "fuzz_solved_record  tests/fuzz/seeds/record/*"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 #include "tests/fuzz/fuzz_machine.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/puzzle_checks.h"
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 
 list clue_list(const std::uint8_t* entries) {
     list out;

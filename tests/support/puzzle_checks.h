@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle_model.h"
+#include "model/puzzle_model.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 

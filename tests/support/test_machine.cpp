@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "browser/puzzle_list.h"
-#include "core/puzzle_model.h"
-#include "core/startup.h"
 #include "frontends/headless/key_script.h"
+#include "game/startup.h"
 #include "kanji/kanji.h"
+#include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
 #include "platform/machine.h"
@@ -27,10 +27,7 @@ std::optional<std::uint16_t> test_front_end::next_key() {
 }
 
 test_machine::test_machine() {
-    machine_reset();
-    reset_puzzle_model();
-    reset_kanji_font();
-    reset_puzzle_list();
+    reset_game();
     char pattern[] = "/tmp/tavik-test-XXXXXX";
     char* made = mkdtemp(pattern);
     if (made == nullptr) throw std::runtime_error("mkdtemp failed");

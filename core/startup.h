@@ -1,6 +1,0 @@
-// The program's entry: start-up, the play loop, shutdown.
-#pragma once
-
-// Runs the game with its own command line (host options already removed). Returns the exit
-// status, always 0.
-int run_tavik(int argc, char** argv);
