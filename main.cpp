@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host program: reads the host options, sets up the machine and its front end, then runs
 // the game with the rest of the command line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of one fill key and of rebuilding the whole play screen on the largest board.
 #include <benchmark/benchmark.h>
 

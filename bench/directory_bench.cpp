@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the directory work costs: a key on the largest bundled puzzle (FUJI, 40 x 30), in a quiet
 // directory and in one that another process keeps changing; opening the file browser on a
 // directory of 100,000 files; and a whole start of the program there, run back to back.

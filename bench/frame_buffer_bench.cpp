@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of the frame-buffer primitives over the whole screen and in the sizes the game uses.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CPU time the game uses while it waits for a key in the window: the game runs under Xvfb on
 # the bundled puzzles, opens one, and then sits for ten seconds. The figure is the process's
 # user + system time over those seconds (all threads, from /proc/PID/stat); it must stay under

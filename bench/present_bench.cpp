@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window pays for a frame before the X server takes over: the 1-bit screen drawn into
 // the window's 32-bit pixels at a scale, the whole screen (the first frame, or after a resize)
 // or the few lines a key changes; and the machine reading the screen out of video memory, as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-process figures of the program, each over several runs (minimum, median, maximum):
 //
 //   process_timing headless TAVIK SOURCE_DIR RUNS

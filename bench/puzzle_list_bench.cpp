@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the puzzle list of a crowded directory: 10,000 files, 200 of them puzzles, with a
 // solved record. The list must be ready within 20 ms.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver's speed: one line of 40 cells with 10 clues; the whole check (counting solutions
 // up to two, line logic) of the bundled puzzles (their clues taken from the pictures they were
 // drawn from) and of 1,000 random 40 x 30 pictures of density 0.3 to 0.7 from fixed seeds, each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures the program as a player meets it and prints the table of its figures, each the
 # median of several runs with the lowest and highest in brackets, beside the most it may take:
 # the window's peak memory, threads and first frame (on an X server of its own, Xvfb), a short

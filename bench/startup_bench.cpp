@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up time with the kanji fonts installed: the whole program up to its first key wait
 // (headless, with no keys, so it ends there, shutdown included), and the font set-up with a first
 // glyph on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory browser and the drive and path operations it shares with the rest of the game.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "browser/puzzle_list.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle files of one directory with their solved marks, and the solved record.
 #pragma once
 

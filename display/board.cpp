@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/board.h"
 
 #include "display/frame_buffer.h"

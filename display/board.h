@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The play screen: board layout, grid, clue numbers, cells and the play cursor.
 #pragma once
 

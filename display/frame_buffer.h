@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing straight into the CGA mode-6 frame buffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A framed box of one or two lines in the middle of the screen, closed by a key.
 #pragma once
 

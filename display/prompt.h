@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key input, the console cursor, the video mode and the prompt line editor.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/views.h"
 
 #include "display/frame_buffer.h"

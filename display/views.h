@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title, the command help and the picture view of the left panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle editor: a new, opened or the current puzzle, its clues typed line by line, the
 // totals check, and the save.
 #pragma once

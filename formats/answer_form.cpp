@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/answer_form.h"
 
 #include <cstring>

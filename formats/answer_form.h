@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answer files and save slots: the player's board, a digit a cell ('0' blank, '1' dot,
 // '2' filled), a line a row.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a file read on from the start, as a DOS stream reads them.
 #pragma once
 

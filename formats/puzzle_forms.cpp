@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/puzzle_forms.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two forms of a puzzle file, read from and written to bytes: the block form (clue lists
 // between braces) and the grid form (a picture of white squares with the runs beside and
 // under it). Nothing here touches a file, the screen or the program-wide model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/puzzle_text.h"
 
 #include <cstring>

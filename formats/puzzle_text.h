@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text rules both puzzle forms and the editor share: numbers, clue lists, hints and
 // full-width characters, on Shift-JIS bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/png_writer.h"
 
 #include <fcntl.h>

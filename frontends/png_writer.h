@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-bit grey PNG files: the headless front end's screenshots (shot=) and the window's (F12).
 #pragma once
 

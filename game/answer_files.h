@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's board in answer files and save slots, and the completion sequence.
 #pragma once
 

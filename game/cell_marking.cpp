@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/cell_marking.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling and dotting cells, and the test of solved rows and columns.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/file_bytes.h"
 
 #include "platform/machine.h"

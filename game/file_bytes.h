@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole file read through the machine, for the formats' readers.
 #pragma once
 

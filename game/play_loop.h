@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive loop of play and its commands.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/puzzle_reader.h"
 
 #include <cstring>

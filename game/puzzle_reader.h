@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading puzzle files of both forms into the puzzle model.
 #pragma once
 

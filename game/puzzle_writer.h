@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the puzzle model as a puzzle file of either form.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/start_folder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the game plays: the host directory it starts in, chosen from --folder=, a host path on
 // the command line, the working directory or the player's own folder.
 #pragma once

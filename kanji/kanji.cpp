@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kanji font set-up, glyph fetch and Shift-JIS text drawing.
 #include "kanji/kanji.h"
 

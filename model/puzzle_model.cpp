@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/puzzle_model.h"
 
 #include <cstring>

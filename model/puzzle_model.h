@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle the game works on, the run state and the settings: program-wide variables that
 // every part of the game reads and writes directly.
 #pragma once

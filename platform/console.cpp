@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console output as the BIOS teletype does it: characters at the cursor, CR, LF, BS and BEL,
 // wrap at column 80 and scrolling at the bottom row.
 

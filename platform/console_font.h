@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 BIOS font in code page 437 order: 8 rows a character, bit 7 leftmost. The table is
 // generated at build time from Debian's VGA console fonts (tools/make_console_font.cpp).
 #pragma once

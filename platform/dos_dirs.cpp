@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS find first / find next over host directories: wildcards matched on the DOS names of the
 // kept listing, entries told apart by the kind their directory entry gives, and only the
 // matches the caller keeps looked at closer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS drives over host directories: drive letters, each drive's current directory, DOS paths
 // resolved to host paths, the free-space query with its critical errors.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared between the pieces of the DOS file system (names, drives, streams, searches); the
 // game never includes this.
 #pragma once

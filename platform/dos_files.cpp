@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS streams over host files. A file opened for writing is built in a temporary file beside the
 // old one, with the old one's mode, owner and group, and renamed over it only when it was
 // written and flushed whole, so a full disk or a crash never destroys what was there. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS 8.3 names over host names: validity, the name DOS reads from a typed component, and the
 // listing of a host directory with short aliases for names DOS could not hold.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The signals that end a session: SIGINT, SIGQUIT, SIGTERM and SIGHUP. From the first moment of
 // the program each one only notes that the session is to end; the front end tells the game at
 // its next wait for a key, so the board and the settings are saved as on Q.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For tests: make the host's disk fail.
 #pragma once
 

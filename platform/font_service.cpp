@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS/V kanji font service, served from the Japanese bitmap fonts of the host (PCF files
 // read through FreeType). Start-up only looks at file names. At the first glyph read of a size
 // its whole table of glyphs is taken from the player's glyph cache, or, when the cache does not

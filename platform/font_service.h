@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kanji font service behind bios_font_lookup and bios_font_call. Normally it reads the
 // Japanese bitmap fonts of the font directory; tests may put a service of their own in its place.
 #pragma once

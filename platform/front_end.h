@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the machine needs from whatever shows the screen and delivers the keys: the SDL window,
 // the headless script runner, or a test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/glyph_cache.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoded glyphs of a kanji font file, kept in a file of the player's cache directory so
 // that a start need not inflate and decode the compressed font. A cache file names the font
 // file (path, device, inode, size, modification time), the glyph cell it was made for and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the machine is set up on this host: which host directory each DOS drive is, where the
 // fonts are. main.cpp fills this in from the host options before the game starts; tests use it
 // to build a machine of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host directory as the place the game starts in, and the DOS names of host files, over the
 // drives and listings of the DOS file system.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Between the pieces of the machine layer only; the game never includes this.
 #pragma once
 

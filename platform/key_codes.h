@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BIOS key codes (scan code x 256 + character code) of the US keyboard, shared by the front
 // ends and the tests.
 #pragma once

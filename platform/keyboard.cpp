@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard, wait and line input services, over the keys of the installed front end.
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Between the machine's pieces: the keyboard's own power-on state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine as a whole: back to its power-on state.
 
 #include "platform/host.h"

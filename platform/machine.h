@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC as the game sees it: the CGA mode-6 frame buffer, the BIOS video, keyboard and wait
 // services, the DOS console, files, directories and drives, and the DOS/V kanji font service.
 // Game code calls only what is declared here (and the C++ standard library).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/stale_files.h"
 
 #include <dirent.h>

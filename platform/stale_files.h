@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The leavings of writers that were killed: temporary files and scratch directories named with
 // their writer's process id. Only those whose writer is gone are ever taken for leavings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Video memory, the video mode and cursor, and the screen as the player sees it.
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display state shared by the video, console and screen read-back pieces of the machine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an author is told beyond what the game itself says: files the game takes for an empty
 // puzzle, clues a picture gives that a player cannot settle by reasoning, and words a form
 // cannot keep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of tavik-puzzle: check, solve, convert and print.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/game_files.h"
 
 #include <algorithm>

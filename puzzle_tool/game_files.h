@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's files read and written with the formats' own readers and writers. The machine's
 // DOS drives give a host file the name the game would open it by.
 #pragma once

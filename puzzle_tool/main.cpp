@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavik-puzzle: checks, solves, converts and prints puzzles with the game's own reader and
 // writer.
 #include <iostream>

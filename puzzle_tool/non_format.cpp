@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/non_format.h"
 
 #include <cctype>

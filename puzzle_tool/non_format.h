@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain .non text form of open puzzle collections.
 #pragma once
 

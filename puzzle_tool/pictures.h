@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures to make puzzles from: PBM files (P1 and P4) and text pictures of "#" and ".".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/puzzle_data.h"
 
 #include <algorithm>

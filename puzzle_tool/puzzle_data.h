@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A puzzle as the tool passes it between forms, and what the game's model makes of it.
 #pragma once
 

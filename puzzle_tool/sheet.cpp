@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/sheet.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A printable sheet of a puzzle: the grid with every fifth line heavier, the clues beside and
 // above it ("0" for a line without runs), the hint as a title, and optionally the solution's
 // cells filled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/text_codes.h"
 
 #include <iconv.h>

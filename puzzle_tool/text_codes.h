@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 and Shift-JIS (code page 932) conversions for titles and hints.
 #pragma once
 

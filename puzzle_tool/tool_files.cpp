@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "puzzle_tool/tool_files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's own reading of its inputs and writing of its outputs, with the care the game takes
 // with its saves: nothing but regular files of a puzzle's size are read, and a written file is
 // built under a fresh name beside its place and moved there only when it is whole.

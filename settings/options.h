@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog of the play loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/clause_search.h"
 
 #include <algorithm>

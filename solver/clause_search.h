@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver's search: conflict-driven clause learning over the cells. Propagation is the
 // line solver on every line whose cells changed (plus the learned clauses); a contradiction is
 // explained by known cells of the line that alone leave it no layout (one pass each way over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/line_solver.h"
 
 // Positions run from 0 to length + 1: position p says the cells before p are laid out. Cell

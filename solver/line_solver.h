@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line solver over masks (64 bits, or 128 for lines of more than 62 cells): bit i stands for
 // cell i of a line, and every step handles all positions of a run at once.
 #pragma once

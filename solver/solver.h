@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The puzzle solver: a line solver, propagation of lines until nothing changes, probing, and a
 // search that counts solutions up to two (it learns a clause from every contradiction, see
 // clause_search.h). It takes any puzzle up to 100 x 100 and answers exactly: no solution, one,

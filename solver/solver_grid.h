@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver's picture of a puzzle: what is known of a cell, the masks that hold a line's
 // cells, the clues line by line, and the lines that wait to be solved again.
 #pragma once

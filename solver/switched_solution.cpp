@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/switched_solution.h"
 
 #include <cstring>

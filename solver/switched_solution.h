@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A quick second solution: most loose puzzles have two solutions that differ in four cells,
 // where two rows and two columns each move one cell, so that a solution found by the search
 // often settles "more than one" at once.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The parts of the program use each other one way only (HACKING.md has the map): every quoted
 # include of a part's sources must name a part it may use. The build's include roots refuse
 # most wrong includes already; this also catches a path that climbs out with "..", a file at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds the 8 x 8 BIOS font table in code page 437 order from PSF console fonts that carry a
 // Unicode table: each code's Unicode character is looked up in the fonts in the order given,
 // and the first glyph found is taken. Codes that no font has stay blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the desktop icons from the game's own pixels: a small puzzle, solved, on the play
 // screen as the game draws it, its board cut out, the monitor's tall pixels undone, and scaled
 // into squares of the sizes asked for.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and starts the game in a window. The game plays where the
 # installed game would: in the working directory when it holds puzzles, otherwise in the
 # player's own folder ($XDG_DATA_HOME/tavik), seeded with the bundled puzzles on first use. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end without a window: a key script read as it is played, pictures and text
 // read-backs of the screen taken when the game next asks for a key.
 

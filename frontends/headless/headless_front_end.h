@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end without a window: keys from a script, screenshots and text read-backs on
 // request, no real waiting.
 #pragma once

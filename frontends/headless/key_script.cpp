@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "frontends/headless/key_script.h"
 
 #include "platform/key_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts read as they are played: a block at a time, so that memory does not grow with the
 // length of the script.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window module finds the machine's functions in the program, by their mangled names, which
 # carry the whole signature; the program exports those that window_imports.list names. A
 # function the module calls that the program does not export (one left out of the list, or one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the 640 x 200 screen goes in the window. A CGA monitor showed it at 4:3, each pixel 2.4
 // times as tall as wide. To stay sharp every screen pixel covers a whole block of device pixels,
 // h across and v down:

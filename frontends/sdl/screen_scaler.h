@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the 1-bit screen into the window's own pixels at the place screen_layout.h gives it:
 // every screen pixel a whole block of device pixels, or, in a window too small for that, each
 // device pixel the screen pixel it falls on. Free of SDL so that the benchmark and the tests

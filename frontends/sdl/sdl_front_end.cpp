@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window front end (the module tavik-window.so). The picture goes straight into SDL's
 // window surface, scaled here, line by line as it changes: no renderer, so no GPU driver is
 // ever loaded for a two-colour 640 x 200 screen.

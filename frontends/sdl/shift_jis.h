@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input-method text arrives as UTF-8; the game reads Shift-JIS bytes.
 #pragma once
 

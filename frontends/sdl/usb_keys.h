@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Physical keys as USB keyboards number them (HID usage page 7, which is also what SDL's
 // scancodes are), turned into the keys of the US PC keyboard. Free of SDL so tests can use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The front end in a real window (SDL2). It lives in a module of its own, tavik-window.so,
 // which only a window run loads: a headless run maps no SDL, X11 or audio library.
 #pragma once

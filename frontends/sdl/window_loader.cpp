@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and loading the window front end's module. It is never unloaded: the front end's
 // code must stay while the game runs, and the process ends soon after.
 

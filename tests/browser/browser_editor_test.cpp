@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file browser and the clue editor, driven through the real game.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directory browser called directly: boxes, cursor rules, scrolling, directories and drives.
 #include "browser/browser.h"
 

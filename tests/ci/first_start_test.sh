@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's first start, as a new player makes it: `bash tools/run.sh` from the top of a
 # fresh checkout, with a fresh home, builds the game and opens a window on HOUSE.PZQ in the
 # player's folder, which it makes and seeds; the checkout is left as it was (its build

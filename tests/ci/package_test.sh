@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian packages: `dpkg-buildpackage -us -uc -b` builds tavik and tavik-puzzle from a copy
 # of the tree (it writes its packages beside the tree it builds), lintian --pedantic has no
 # error or warning for them, and the programs unpacked into a throwaway root run from there:

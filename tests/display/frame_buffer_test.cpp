@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/frame_buffer.h"
 
 #include <gtest/gtest.h>

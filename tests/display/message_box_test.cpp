@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/message_box.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "display/views.h"
 
 #include <gtest/gtest.h>

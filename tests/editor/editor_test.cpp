@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clue editor: its rules called directly, and its flows through the real game.
 #include "editor/editor.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A headless run maps no window, X11 or audio library, nor the window front end's module: read
 # from /proc/PID/maps while the run waits for its key script on a FIFO.
 # Usage: headless_libraries_test.sh TAVIK_BINARY SOURCE_DIR

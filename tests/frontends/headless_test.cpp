@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless front end: key scripts, pictures and text read-backs of the screen, line input,
 // and the real program stopping on a bad script.
 

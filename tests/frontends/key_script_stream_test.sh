@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Key scripts are read as they are played: a 1 GB script runs in under 20 MB, a piped script
 # that waits for more keys still ends in order on SIGINT and SIGQUIT, and a bad token is
 # reported before the game starts when the script is a file, or where it stands in a pipe.

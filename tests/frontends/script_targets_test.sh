@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Files a headless run reads its keys from or writes pictures and text to must be regular files,
 # or at least never make the run wait: a FIFO (or a device) as a shot= or text= target, or a
 # FIFO that nobody writes to as --keys=, is refused with one line on standard error and status

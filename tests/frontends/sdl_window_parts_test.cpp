@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the window front end that need no window: where the screen goes, how it is
 // drawn into the window's pixels, physical keys, and input-method text.
 #include <gtest/gtest.h>

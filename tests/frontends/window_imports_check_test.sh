@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The build's check of the window module's imports: it passes the module that was built, and
 # fails, naming the function, a module that calls a function of the program with a signature
 # the program does not export, or one that is not in the export list at all.

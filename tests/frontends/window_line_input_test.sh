@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The editor's hint line typed with the same keys in the window (xdotool, kanji as input-method
 # text) and headless (a key script, kanji as Shift-JIS bytes): a line taken back with Esc,
 # double-byte characters with a Backspace after them, a full line that refuses a double-byte

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window front end's module is found beside the program or in ../lib/tavik from it (the
 # installed layout); a missing, broken or foreign module stops a window run with one line on
 # standard error and exit status 2, writing nothing. (Without a display the loaded module says

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the window shows, pixel for pixel, against the headless screenshots of the same screens:
 # at scales 1 to 5, in full screen and back (Alt+Enter, under a window manager), in resized
 # windows (the sharpest block that fits, centred on black) and after a change of a few lines.

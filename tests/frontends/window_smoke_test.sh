@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game in a real SDL window under Xvfb: keys go in through xdotool, and after each group of
 # keys the window, with its scale undone, must show pixel for pixel what the headless front end
 # shows after the same keys. Closing the window and SIGHUP must end the game in order, saving

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answer and slot files: the first two bytes give the board's size, the rest is the file. The
 // reader must agree with a plain model of its rules (text mode: CR dropped, 0x1A ends; each row
 // its digits 0 to 2, then one character skipped; anything else blanks the whole board), and a

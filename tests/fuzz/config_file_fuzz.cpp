@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAVIK.ENV: whatever a file holds, the settings read from it, written, and read again from what
 // was written are the same, and the written file has its eight lines in their order.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine every fuzz target runs on: one drive D: for the whole run (TAVIK_FUZZ_DIR when
 // given, else a temporary directory removed at the end), current and empty of other files, a
 // front end that answers every key at once with Enter, and video mode 6.

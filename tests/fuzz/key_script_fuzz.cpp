@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key script reader, fed in blocks of random sizes, must give exactly the steps and the
 // complaint of a plain model of the token rules that sees the whole text at once.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads whatever bytes the fuzzer hands over as a .non file. What the reader accepts must
 // write back and read again to the same puzzle, words and goal.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads whatever bytes the fuzzer hands over with the formats' puzzle readers (both forms).
 // What a reader accepts stays within the model's limits, and what the writer of the same form
 // then writes reads back as the same puzzle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads whatever bytes the fuzzer hands over as a puzzle file of one form (FUZZ_FILE_NAME).
 // Every input must end in a puzzle or in one of the reader's messages, within the model's
 // limits.

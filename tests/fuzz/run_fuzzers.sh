@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of their own, and runs each: briefly by default (as CI does), or with --long
 # until each has made a million runs.

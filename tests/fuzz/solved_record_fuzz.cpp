@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TAVIK.FIN with a puzzle list. The first byte gives the puzzle files of the directory, the
 // second the puzzle whose mark is set or removed and how, the third the list's order and whether
 // a read-only puzzle (which the list leaves out) is there; the rest is the record. Checked: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/answer_files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole game through its real start-up: scripted keys in, screens and files out.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bundled puzzles: each reads without a message, its picture satisfies every clue, and it
 // has exactly one solution.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's work at the edges, through the real game: saves that fail on Q, L and E, the
 // editor's failed save, names longer than the prompt field, aliases of long host names, a puzzle
 // directory without a drive letter, and the list rebuilt for the solved record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending a session from outside (window closed, signal, key script used up) at any point of
 // the game: the program returns 0 and saves the board and the settings as after Q.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # SIGINT, SIGQUIT, SIGTERM and SIGHUP end a session in order whenever they come, in both front
 # ends: the exit status is 0, the board and TAVIK.ENV are saved exactly as when the same keys
 # are followed by the end of the session, and no temporary file (.tavik-*) is left.

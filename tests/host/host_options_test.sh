@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The host command line: --help, --version, each kind of bad input to a host option stopping the
 # program with one line on standard error, exit status 2 and nothing written, and every other
 # argument that begins with "--" going to the game, which ignores it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Where a headless game plays: host paths on the command line start it in the named file's
 # directory with the file's DOS name, --folder= names the directory outright, and every other
 # argument reaches the game unchanged.

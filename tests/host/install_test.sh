@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The game installed as a Debian game: `cmake --install` with DESTDIR lays out the binary, the
 # bundled puzzles, the man page, the desktop entry, the AppStream metadata and the icons, each
 # of which passes its validator. Then the installed binary, started in a window from an empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's folder, made and seeded at the first window start: it appears whole or not at
 // all, however its seeding is cut short, and a start that finds one cut short (as older starts
 // left them) completes it without writing over a file of the player's.

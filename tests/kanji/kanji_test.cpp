@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kanji font set-up, glyph fetch, Shift-JIS text drawing and full-width folding.
 #include "kanji/kanji.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS console: characters drawn into their cells, the teletype's control characters,
 // wrap and scroll, both video modes, and the text read back from the screen.
 

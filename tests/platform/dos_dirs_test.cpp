@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS directories and drives over host directories: find first / next with DOS attributes and
 // wildcards, 8.3 aliases, current directories per drive, drive selection, the critical error
 // of a drive without a disk, and the start directory.

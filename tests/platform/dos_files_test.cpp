@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS streams over host files: text and untranslated modes, write failures reported after the
 // fact with the old file kept, names matched as DOS matches them, the font devices.
 #include <gtest/gtest.h>

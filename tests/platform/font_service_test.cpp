@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kanji font service over the host's Japanese bitmap fonts.
 #include "platform/font_service.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes as BIOS keyboard service 0 gives them on a US keyboard, and the keyboard, wait and
 // line input services over the front end.
 

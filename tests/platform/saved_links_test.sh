@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A folder unpacked from an archive may hold symbolic links under the names the game saves to.
 # A game played there never writes outside the folder: a link leading out of it is replaced by
 # the saved file, its target untouched; a link to a file inside the folder is saved through.

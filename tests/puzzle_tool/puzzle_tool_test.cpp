@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavik-puzzle: the .non form, pictures, and the program's commands run as a user runs them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavik-puzzle's inputs and outputs: what it refuses to read, where it writes and where not,
 // what it tells an author, and its sheets on paper.
 #include "puzzle_tool/tool_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver: the line solver against every layout of small lines, and whole puzzles against
 // every solution of small ones, a bundled puzzle that needs the search, loose pictures of the
 // game's largest size, and puzzles past the game's size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into every test program: the glyph cache (and anything else under $XDG_CACHE_HOME)
 // goes to a temporary directory of the program's own, never to the player's.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/puzzle_checks.h"
 
 #include "model/puzzle_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the puzzle file tests: clue lists as vectors, message boxes as text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glyphs rendered straight from a font file with FreeType, to check what the font service
 // delivers against the font itself.
 #pragma once

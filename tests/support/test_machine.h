@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A machine for tests: a fresh temporary directory as drive D: (current), scripted keys, the
 // screen and the console readable pixel by pixel.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that run the game in a real window: a work directory, with the home,
 # data and cache directories the game sees; an X server of their own on a free display
 # (xvfb_screen, 1600x1200x24 unless set); optionally a window manager; and cleanup of the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavik_window_check WINDOW_ID SCREEN.pbm ACROSS DOWN WIDTH HEIGHT [SECONDS]: waits until the
 // window is WIDTH x HEIGHT and shows the screen of the headless screenshot SCREEN.pbm, each
 // screen pixel a block of ACROSS x DOWN device pixels, centred on black (at most SECONDS,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavik_window_close WINDOW_ID: sends the window the WM_DELETE_WINDOW message that a window
 // manager sends when its close button is pressed (xdotool can only destroy a window).
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back what a window of the game shows, for the window tests and the benchmark: the
 // expected 640 x 200 screen comes from a headless screenshot (PBM), and every device pixel of
 // the window must be its screen pixel at a given block size, centred on black.
