@@ -46,14 +46,6 @@ bool is_puzzle_file_name(const std::string& name) {
     return ends_with_any_case(name, ".PZQ") || ends_with_any_case(name, ".TXT");
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return std::nullopt;
-    std::string text = resolved;
-    std::free(resolved);
-    return text;
-}
-
 std::string working_directory() {
     char* working = getcwd(nullptr, 0);
     if (working == nullptr) return {};
@@ -78,7 +70,7 @@ std::optional<std::string> usable_directory(const std::string& path, const std::
         *error = what + " is not a directory";
         return std::nullopt;
     }
-    std::optional<std::string> resolved = real_path(path);
+    std::optional<std::string> resolved = host_real_path(path);
     if (!resolved || !can_read_directory(*resolved)) {
         *error = what + ": cannot read the directory" + (what == path ? "" : " " + path);
         return std::nullopt;
@@ -228,19 +220,20 @@ std::string player_folder_path() {
 }
 
 std::string bundled_puzzle_folder() {
-    std::optional<std::string> binary = real_path("/proc/self/exe");
+    std::optional<std::string> binary = host_real_path("/proc/self/exe");
     if (!binary) return {};
     fs::path binary_directory = fs::path(*binary).parent_path();
     fs::path installed = binary_directory / ".." / "share" / "games" / "tavik" / "puzzles";
     std::error_code failure;
-    if (fs::is_directory(installed, failure)) return real_path(installed.string()).value_or("");
+    if (fs::is_directory(installed, failure))
+        return host_real_path(installed.string()).value_or("");
     // A binary that was built and not installed plays the source tree's puzzles, named by the
     // marker the build writes beside it (an install never copies it).
     std::ifstream marker(binary_directory / "tavik-build-tree");
     std::string source_puzzles;
     if (marker && std::getline(marker, source_puzzles) && !source_puzzles.empty() &&
         source_puzzles[0] == '/' && fs::is_directory(source_puzzles, failure))
-        return real_path(source_puzzles).value_or("");
+        return host_real_path(source_puzzles).value_or("");
     return {};
 }
 
@@ -367,13 +360,6 @@ bool seed_existing_folder(const std::string& folder, const std::vector<bundled_f
     return seeded;
 }
 
-void sync_directory(const std::string& directory) {
-    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
-}
-
 }  // namespace
 
 bool make_player_folder(std::string* made, std::string* error) {
@@ -411,7 +397,7 @@ bool seed_player_folder(const std::string& bundled, std::string* made, std::stri
         const std::string building = pattern;
         mode_t mask = umask(0);
         umask(mask);
-        std::optional<std::string> real_building = real_path(building);
+        std::optional<std::string> real_building = host_real_path(building);
         bool built = chmod(building.c_str(), 0777 & ~mask) == 0 && real_building &&
                      seed_existing_folder(*real_building, *files, first, faults, error);
         if (built && rename(building.c_str(), made->c_str()) != 0) {
@@ -426,9 +412,9 @@ bool seed_player_folder(const std::string& bundled, std::string* made, std::stri
             return false;
         }
         if (!built) return false;
-        sync_directory(parent);
+        host_sync_directory(parent);
     }
-    std::optional<std::string> resolved = real_path(*made);
+    std::optional<std::string> resolved = host_real_path(*made);
     if (!resolved) {
         *error = "cannot make the player's folder " + *made;
         return false;

@@ -304,32 +304,18 @@ bool take_old_attributes(int descriptor, const struct stat& old_info) {
     return fchmod(descriptor, old_info.st_mode & 07777) == 0;
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return std::nullopt;
-    std::string text = resolved;
-    std::free(resolved);
-    return text;
-}
-
-bool is_within(const std::string& path, const std::string& folder) {
-    if (folder == "/") return true;
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 // True when the link at path, in host directory directory, leads to a file inside the folder
 // the game plays in (or, for a directory outside that folder, inside that directory).
 bool link_leads_inside(const std::string& directory, const std::string& path) {
-    std::optional<std::string> real_directory = real_path(directory);
-    std::optional<std::string> target = real_path(path);
+    std::optional<std::string> real_directory = host_real_path(directory);
+    std::optional<std::string> target = host_real_path(path);
     if (!real_directory || !target) return false;
     std::string boundary = *real_directory;
     if (!dos_fs::play_folder.empty())
-        if (std::optional<std::string> play = real_path(dos_fs::play_folder);
-            play && is_within(*real_directory, *play))
+        if (std::optional<std::string> play = host_real_path(dos_fs::play_folder);
+            play && host_path_within(*real_directory, *play))
             boundary = *play;
-    return is_within(*target, boundary);
+    return host_path_within(*target, boundary);
 }
 
 // The temporary file of a written stream, holding the old contents (those of existing) where the
@@ -372,13 +358,6 @@ bool start_written_file(dos_file* file, const open_mode& mode, const std::string
         lseek(descriptor, 0, SEEK_SET);
     }
     return true;
-}
-
-void sync_directory(const std::string& directory) {
-    int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);
-    close(descriptor);
 }
 
 }  // namespace
@@ -627,7 +606,7 @@ int dos_close(dos_file* file) {
         std::string directory = parent_of(file->final_path);
         file->temporary_path.clear();
         note_own_change(directory);
-        sync_directory(directory);
+        host_sync_directory(directory);
         release(file);
         return 0;
     }

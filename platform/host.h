@@ -4,6 +4,7 @@
 // to build a machine of their own.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Puts the whole machine back to its power-on state: video mode 3, blank screen, no drives
@@ -53,3 +54,11 @@ int machine_end_signal_descriptor();
 // The program's cache directory: $XDG_CACHE_HOME/tavik, else $HOME/.cache/tavik (absolute paths
 // only); empty when neither is known. It need not exist yet.
 std::string machine_cache_directory();
+
+// Host path helpers for the host layer and the tool, so that they judge links and places as the
+// machine does. The absolute path without links or "." and ".." (realpath), or nothing.
+std::optional<std::string> host_real_path(const std::string& path);
+// True when the resolved path is folder or lies below it (both as host_real_path gives them).
+bool host_path_within(const std::string& path, const std::string& folder);
+// Makes the renames into a directory durable (fsync of the directory itself).
+void host_sync_directory(const std::string& directory);

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
+#include "platform/host.h"
 #include "puzzle_tool/puzzle_data.h"
 
 namespace fs = std::filesystem;
@@ -51,20 +53,6 @@ class descriptor_guard {
     throw tool_error("cannot write " + path + ": " + std::strerror(error));
 }
 
-std::string real_path(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return "";
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-}
-
-bool lies_within(const std::string& path, const std::string& folder) {
-    if (folder.empty() || path.size() <= folder.size()) return false;
-    if (path.compare(0, folder.size(), folder) != 0) return false;
-    return folder == "/" || path[folder.size()] == '/';
-}
-
 // Where the contents for path go: path itself, or the file a link there names inside path's
 // folder. old is set when a regular file is there to be replaced.
 std::string place_of(const std::string& path, struct stat& old, bool& has_old) {
@@ -76,12 +64,13 @@ std::string place_of(const std::string& path, struct stat& old, bool& has_old) {
     }
     std::string place = path;
     if (S_ISLNK(info.st_mode)) {
-        std::string target = real_path(path);
+        std::optional<std::string> target = host_real_path(path);
         fs::path parent = fs::path(path).parent_path();
-        std::string folder = real_path(parent.empty() ? "." : parent.string());
-        if (target.empty() || !lies_within(target, folder) || stat(target.c_str(), &info) != 0)
+        std::optional<std::string> folder = host_real_path(parent.empty() ? "." : parent.string());
+        if (!target || !folder || *target == *folder || !host_path_within(*target, *folder) ||
+            stat(target->c_str(), &info) != 0)
             return path;  // a link out of the folder, or to nothing, is replaced as the name
-        place = target;
+        place = *target;
     }
     if (S_ISDIR(info.st_mode)) cannot_write(path, EISDIR);
     if (!S_ISREG(info.st_mode)) throw tool_error("cannot write " + path + ": not a regular file");
