@@ -52,3 +52,10 @@ int machine_end_signal_descriptor();
 // The program's cache directory: $XDG_CACHE_HOME/tavik, else $HOME/.cache/tavik (absolute paths
 // only); empty when neither is known. It need not exist yet.
 std::string machine_cache_directory();
+
+// A store that every written file must also reach before its write counts as done (the web
+// edition's database of the player's folder): called with the host path of each file the
+// game has just written, it answers whether the file is stored. When it is not, the write has
+// failed and the file's previous contents are put back. Null (the default): no such store.
+using file_store_fn = bool (*)(const std::string& host_path);
+void machine_set_file_store(file_store_fn store);

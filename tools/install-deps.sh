@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick libx11-dev libxext-dev openbox x11-utils
     desktop-file-utils appstream time util-linux
+    emscripten node-acorn binaryen nodejs chromium python3
 )
 
 missing=()
@@ -18,6 +19,8 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
+# npm comes with Debian's package, or with a Node.js installed from elsewhere.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
