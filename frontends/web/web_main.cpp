@@ -2,6 +2,7 @@
 // and keeps the player's folder in the browser's database; this front end waits on it through
 // Asyncify, so that while the game waits for a key no code of the page runs at all.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -139,6 +140,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* tavik_place_screen(int width, int hei
 }
 
 int main() {
+    // The runtime starts with a mask that takes every permission from new files; the player's
+    // files are readable and writable, as a login shell's mask makes them.
+    umask(022);
     // The first visit seeds the folder, as the native game seeds the player's folder.
     std::string folder = player_folder;
     if (folder_is_empty(player_folder)) {

@@ -97,6 +97,7 @@ Module.tavikPage = (() => {
     frameContext.putImageData(image, 0, 0, 0, first, width, last - first + 1);
     drawLines(first, last);
     page.frames++;
+    page.frameTime = performance.now();
   }
 
   // The screen at scale 2 (1280 x 1000), as the window saves it.
@@ -141,6 +142,7 @@ Module.tavikPage = (() => {
   }
 
   function onKeyDown(event) {
+    page.keyTime = event.timeStamp;
     if (event.isComposing || event.keyCode === 229) return;  // the input method's
     if (event.code === 'F11') {
       event.preventDefault();
@@ -179,7 +181,11 @@ Module.tavikPage = (() => {
   }
 
   const page = {
-    frames: 0,
+    frames: 0,  // pictures drawn, and when the last one was (for the tests)
+    frameTime: 0,
+    keyTime: 0,
+    // The game waits for a key and has none to take (for the tests).
+    idle: () => waiting !== null && inputs.length === 0,
     nextInput() {
       if (inputs.length) return inputs.shift();
       return new Promise((settle) => { waiting = settle; });
@@ -223,7 +229,7 @@ Module.tavikPage = (() => {
         });
         return 1;
       } catch (e) {
-        console.warn('TAVIK: cannot store ' + path + ': ' + e);
+        console.warn('TAVIK: cannot store ' + path + ': ' + e + ' ' + (e.errno || '') + ' ' + JSON.stringify(FS.readdir(folder)));
         return 0;
       }
     },
