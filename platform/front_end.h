@@ -17,19 +17,23 @@ inline constexpr int screen_row_bytes = screen_width / 8;
 using screen_picture = std::span<const std::uint8_t, screen_row_bytes * screen_height>;
 
 class front_end {
-public:
+  public:
     virtual ~front_end() = default;
     // Called before every wait for input, so the player sees what the game has drawn.
     virtual void present(screen_picture picture) = 0;
     // Blocks until the next key; nothing when the session is over (window closed, script used
-    // up, signal), which ends the game in order.
+    // up, signal), which ends the game in order. Typed text without a key of its own (from an
+    // input method) comes as its Shift-JIS bytes, one key of scan code 0 for each byte, as DOS/V
+    // delivers it: a double-byte character is its lead byte and then its second byte.
     virtual std::optional<std::uint16_t> next_key() = 0;
     virtual void bell() = 0;
     virtual void wait(std::uint32_t microseconds) = 0;
-    // A line typed in text mode, as Shift-JIS bytes, at most max_bytes long; nothing when the
-    // session is over.
-    virtual std::optional<std::string> read_line(std::size_t max_bytes) = 0;
 };
+
+// The first byte of a double-byte Shift-JIS character.
+constexpr bool is_shift_jis_lead_byte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 
 // The machine uses this front end from now on (not owned). Null gives a front end that has no
 // keys at all.

@@ -1,9 +1,10 @@
-// The keyboard, wait and line input services, served by the installed front end.
+// The keyboard, wait and line input services, over the keys of the installed front end.
 
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/front_end.h"
 #include "platform/internal.h"
@@ -28,6 +29,19 @@ void present_screen() {
 [[noreturn]] void begin_shutdown() {
     shutting_down = true;
     throw shutdown_request{};
+}
+
+constexpr unsigned char carriage_return = 0x0D;
+constexpr unsigned char backspace_character = 0x08;
+constexpr unsigned char escape_character = 0x1B;
+
+// The next key, once the player sees the screen (unless it is known to be shown already).
+std::uint16_t wait_for_key(bool present = true) {
+    if (present) present_screen();
+    std::optional<std::uint16_t> key;
+    if (installed_front_end != nullptr) key = installed_front_end->next_key();
+    if (!key) begin_shutdown();
+    return *key;
 }
 
 }  // namespace
@@ -57,33 +71,83 @@ void machine_ring_bell() {
 
 std::uint16_t bios_read_key() {
     if (shutting_down) return 0x1C0D;
-    present_screen();
-    std::optional<std::uint16_t> key;
-    if (installed_front_end != nullptr) key = installed_front_end->next_key();
-    if (!key) begin_shutdown();
-    return *key;
+    return wait_for_key();
 }
 
 void bios_wait(std::uint32_t microseconds) {
     if (installed_front_end != nullptr && !shutting_down) installed_front_end->wait(microseconds);
 }
 
+// DOS buffered line input as a DOS/V machine gives it. The editing goes by the character code,
+// as DOS sees only that: CR (Enter, keypad Enter, Ctrl+M) ends the line; BS (Backspace,
+// Ctrl+H) takes back the last character, a double-byte one whole; Esc takes back the whole
+// line in place, so the typed text stays under whatever guide was printed above it. Other
+// control characters and extended keys are not stored. A double-byte character comes as two
+// keys of scan code 0, lead byte first; it is stored whole or not at all. A character that does
+// not fit rings the bell.
 int dos_read_line(char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
     buffer[0] = '\0';
     if (shutting_down) return 0;
-    present_screen();
-    std::optional<std::string> line;
-    if (installed_front_end != nullptr) {
-        line = installed_front_end->read_line(static_cast<std::size_t>(size - 1));
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::string line;
+    std::vector<std::uint8_t> widths;  // of each stored character, 1 or 2 bytes
+    // Keys that change nothing (a full line's bell, a key that is not stored) are many in a long
+    // script; the screen is drawn again only after the echo changed it.
+    bool echo_changed = true;
+    auto next_key = [&echo_changed] {
+        bool present = echo_changed;
+        echo_changed = false;
+        return wait_for_key(present);
+    };
+    auto take_back_last = [&] {
+        std::size_t width = widths.back();
+        widths.pop_back();
+        line.resize(line.size() - width);
+        for (std::size_t i = 0; i < width; ++i) console_write("\b \b");
+        echo_changed = true;
+    };
+    std::optional<std::uint16_t> pending;
+    for (;;) {
+        std::uint16_t key = pending ? *pending : next_key();
+        pending.reset();
+        const unsigned char character = key & 0xFF;
+        const bool scan_code_zero = (key >> 8) == 0;
+        if (character == carriage_return) break;
+        if (character == escape_character) {
+            while (!widths.empty()) take_back_last();
+            continue;
+        }
+        if (character == backspace_character) {
+            if (!widths.empty()) take_back_last();
+            continue;
+        }
+        char typed[2] = {static_cast<char>(character), 0};
+        std::size_t width = 1;
+        if (scan_code_zero && is_shift_jis_lead_byte(character)) {
+            std::uint16_t trail = next_key();
+            if ((trail >> 8) != 0) {
+                // A lead byte alone is no character: the key after it counts on its own.
+                pending = trail;
+                continue;
+            }
+            typed[1] = static_cast<char>(trail & 0xFF);
+            width = 2;
+        } else if (character < 0x20 || character == 0x7F) {
+            continue;
+        }
+        if (line.size() + width > room) {
+            console_direct_output(7);
+            continue;
+        }
+        line.append(typed, width);
+        widths.push_back(static_cast<std::uint8_t>(width));
+        console_write_bytes(typed, width);
+        echo_changed = true;
     }
-    if (!line) begin_shutdown();
-    std::size_t length = line->find_first_of("\r\n");
-    if (length == std::string::npos) length = line->size();
-    if (length > static_cast<std::size_t>(size - 1)) length = static_cast<std::size_t>(size - 1);
-    std::memcpy(buffer, line->data(), length);
-    buffer[length] = '\0';
+    std::memcpy(buffer, line.data(), line.size());
+    buffer[line.size()] = '\0';
     // The console ends the typed line as DOS does, so what is printed next starts a new line.
     console_write("\n");
-    return static_cast<int>(length);
+    return static_cast<int>(line.size());
 }

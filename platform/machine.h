@@ -41,8 +41,9 @@ bool machine_shutting_down();
 
 void bios_wait(std::uint32_t microseconds);
 
-// DOS buffered line input in text mode: at most size - 1 bytes are stored (Shift-JIS from the
-// input method included), the line end is not. Returns the number of bytes stored.
+// DOS buffered line input in text mode, typed with the keys of bios_read_key and echoed on the
+// console: at most size - 1 bytes are stored (Shift-JIS from the input method included, a
+// double-byte character never split), the line end is not. Returns the number of bytes stored.
 int dos_read_line(char* buffer, int size);
 
 // ---------------------------------------------------------------------------------------------

@@ -43,7 +43,6 @@ class catching_front_end : public front_end {
     }
     void bell() override {}
     void wait(std::uint32_t) override {}
-    std::optional<std::string> read_line(std::size_t) override { return std::string(); }
 };
 
 catching_front_end catcher;

@@ -72,11 +72,11 @@ void type_line(test_machine& machine, const std::string& text) {
 TEST(editor, a_new_puzzle_is_typed_checked_and_saved_in_the_block_form) {
     test_machine machine;
     machine.write_file("HOUSE.PZQ", cup_block_form);
-    machine.front.lines.push_back("a cup");
     machine.push_keys({key_code("E")});
     type_line(machine, "n");
     type_line(machine, "5");
     type_line(machine, "3");
+    type_line(machine, "a cup");  // the hint
     // Rows: a refused entry first, then the right ones; then the five columns.
     machine.push_keys({key_code("Enter")});
     type_line(machine, "3 2");
@@ -111,7 +111,7 @@ TEST(editor, unequal_totals_ask_before_saving) {
     machine.push_keys({key_code("1"), key_code("Enter"), key_code("Esc")});
     type_line(machine, "y");  // continue editing
     machine.push_keys({key_code("Esc")});
-    type_line(machine, "n");  // save anyway
+    type_line(machine, "n");                 // save anyway
     machine.push_keys({key_code("Enter")});  // keep the name CUP.PZQ
     machine.push_keys({key_code("y")});      // "Over write OK?"
     machine.push_keys({key_code("Q")});

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,19 +21,14 @@ const char cup_block_form[] =
     ";TAVIK.EXE Ver.1.33\r\nhint:a "
     "cup\r\n{\r\n1,1\r\n5\r\n3\r\n}\r\n{\r\n2\r\n2\r\n2\r\n2\r\n2\r\n}\r\n";
 
-// Records the text on the screen at every request for a key and for a typed line.
+// Records the text on the screen at every request for a key.
 class recording_front_end : public test_front_end {
   public:
     std::vector<std::string> texts;
-    std::vector<std::string> line_screens;
 
     std::optional<std::uint16_t> next_key() override {
         texts.push_back(machine_read_text_grid());
         return test_front_end::next_key();
-    }
-    std::optional<std::string> read_line(std::size_t max_bytes) override {
-        line_screens.push_back(machine_read_text_grid());
-        return test_front_end::read_line(max_bytes);
     }
 
     bool shown(int row, const std::string& text, int column = 0) const {
@@ -376,11 +370,11 @@ TEST_F(editor_test, the_rotate_question_comes_only_for_wide_boards_with_little_r
     for (const case_& c : cases) {
         fresh_game();
         machine->write_file("CUP.PZQ", cup_block_form);
-        front.lines = {"x"};
         keys({"E"});
         type_line("n");
         type_line(c.width);
         type_line(c.height);
+        type_line("x");  // the hint
         if (c.asked) type_line("y");
         keys({"Esc", "Enter", "Q"});  // equal totals; save as _NEW_.PZQ
         run_game({"CUP.PZQ"});
@@ -394,7 +388,7 @@ TEST_F(editor_test, the_rotate_question_comes_only_for_wide_boards_with_little_r
 
 TEST_F(editor_test, a_hint_of_blanks_asks_whether_no_hint_is_meant) {
     struct case_ {
-        std::deque<std::string> lines;
+        std::vector<std::string> lines;
         const char* hint_line;
     };
     const case_ cases[] = {
@@ -404,19 +398,30 @@ TEST_F(editor_test, a_hint_of_blanks_asks_whether_no_hint_is_meant) {
     for (const case_& c : cases) {
         fresh_game();
         machine->write_file("CUP.PZQ", cup_block_form);
-        front.lines = c.lines;
         keys({"E"});
         type_line("n");
         type_line("3");
         type_line("3");
+        // The screens at the first key of each line typed, and at the key after the last.
+        std::vector<std::size_t> line_starts;
+        for (const std::string& line : c.lines) {
+            line_starts.push_back(front.keys.size());
+            type_line(line);
+        }
+        line_starts.push_back(front.keys.size());
         keys({"Esc", "Enter", "Q"});
         run_game({"CUP.PZQ"});
-        ASSERT_EQ(front.line_screens.size(), c.lines.size());
+        ASSERT_GT(front.texts.size(), line_starts.back());
         const std::string hint_question =
             "Hint? (max 49characters. kanji:24characters.)   /end point";
-        EXPECT_EQ(row_of(front.line_screens[0], 0).substr(0, hint_question.size()), hint_question);
-        EXPECT_EQ(row_of(front.line_screens[0], 0)[48], '/');
-        EXPECT_NE(front.line_screens[1].find("No hint. OK? (Y/N) "), std::string::npos);
+        const std::string& first = front.texts[line_starts[0]];
+        EXPECT_EQ(row_of(first, 0).substr(0, hint_question.size()), hint_question);
+        EXPECT_EQ(row_of(first, 0)[48], '/');
+        EXPECT_NE(front.texts[line_starts[1]].find("No hint. OK? (Y/N) "), std::string::npos);
+        // The last line typed ended the questions.
+        const std::string& after = front.texts[line_starts.back()];
+        EXPECT_EQ(after.find("No hint. OK?"), std::string::npos);
+        EXPECT_EQ(after.find("Hint? (max"), std::string::npos);
         EXPECT_EQ(machine->read_file("_NEW_.PZQ"),
                   std::string(";TAVIK.EXE Ver.1.33\r\n") + c.hint_line +
                       "{\r\n0\r\n0\r\n0\r\n}\r\n{\r\n0\r\n0\r\n0\r\n}\r\n");
@@ -487,11 +492,11 @@ TEST_F(editor_test, saving_as_a_txt_name_writes_the_grid_form) {
 TEST_F(editor_test, an_existing_name_is_overwritten_only_when_confirmed) {
     machine->write_file("CUP.PZQ", cup_block_form);
     machine->write_file("_NEW_.PZQ", "old");
-    front.lines = {"x"};
     keys({"E"});
     type_line("n");
     type_line("3");
     type_line("3");
+    type_line("x");  // the hint
     // Leave the save browser twice; refuse the first overwrite, accept the second.
     keys({"Esc", "Esc", "n", "Esc", "y", "Q"});
     run_game({"CUP.PZQ"});

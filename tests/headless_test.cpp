@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontends/headless/headless_front_end.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "tests/support/test_machine.h"
 
@@ -163,20 +164,32 @@ TEST_F(headless_test, png_shot_is_one_bit_grey_with_lit_pixels_white) {
     EXPECT_EQ(signature_and_header[25], 0);  // grey
 }
 
-TEST_F(headless_test, read_line_takes_keys_up_to_enter_with_editing_and_echo) {
+TEST_F(headless_test, line_input_takes_script_keys_up_to_enter_with_editing_and_echo) {
     std::string error;
+    // "\x82\xA0\x82\xA2" in quotes: two double-byte characters as an input method types them.
     auto end = from_script(
-        "\"abx\" Backspace \"c\" Enter \"one\" Esc \"two\" Enter \"toolong\" Enter", &error);
+        "\"abx\" Backspace \"c\" Enter \"one\" Esc \"two\" Enter \"toolong\" Enter "
+        "\"\x82\xA0\x82\xA2\" Backspace \"z\" Enter",
+        &error);
     ASSERT_NE(end, nullptr) << error;
+    install_front_end(end.get());
     bios_set_video_mode(3);
-    EXPECT_EQ(end->read_line(20), "abc");
+    char line[21];
+    EXPECT_EQ(dos_read_line(line, sizeof line), 3);
+    EXPECT_STREQ(line, "abc");
     EXPECT_EQ(screen_text_row(0).substr(0, 4), "abc ");
     bios_set_cursor(0, 1);
-    EXPECT_EQ(end->read_line(20), "two");
+    dos_read_line(line, sizeof line);
+    EXPECT_STREQ(line, "two");
     EXPECT_EQ(screen_text_row(1).substr(0, 4), "two ");
-    EXPECT_EQ(end->read_line(3), "too");
-    EXPECT_EQ(machine.front.bells, 4);  // one for each key past the limit
-    EXPECT_EQ(end->read_line(3), std::nullopt);
+    char short_line[4];
+    dos_read_line(short_line, sizeof short_line);
+    EXPECT_STREQ(short_line, "too");
+    EXPECT_EQ(machine_bell_count(), 4);  // one for each key past the limit
+    EXPECT_EQ(dos_read_line(line, sizeof line), 3);
+    EXPECT_STREQ(line, "\x82\xA0z");
+    EXPECT_THROW(dos_read_line(line, sizeof line), shutdown_request);
+    install_front_end(&machine.front);
 }
 
 // Runs the real program in dir; returns its exit status and its standard error.

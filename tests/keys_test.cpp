@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/key_codes.h"
@@ -152,11 +154,12 @@ TEST_F(keyboard_test, end_of_keys_throws_once_then_enter_and_empty_lines) {
     int requests = machine.front.key_requests;
     EXPECT_EQ(bios_read_key(), 0x1C0D);
     EXPECT_EQ(bios_read_key(), 0x1C0D);
-    EXPECT_EQ(machine.front.key_requests, requests);  // no longer asked
-    machine.front.lines.push_back("ignored");
+    machine.type_text("ignored");
+    machine.push_keys({key_code("Enter")});
     char line[10] = "old";
     EXPECT_EQ(dos_read_line(line, sizeof line), 0);
     EXPECT_STREQ(line, "");
+    EXPECT_EQ(machine.front.key_requests, requests);  // no longer asked
 }
 
 TEST_F(keyboard_test, without_a_front_end_there_are_no_keys) {
@@ -178,35 +181,110 @@ TEST_F(keyboard_test, wait_goes_to_the_front_end) {
     EXPECT_EQ(machine.front.waited_microseconds, 15000u);
 }
 
-TEST_F(keyboard_test, read_line_keeps_at_most_size_minus_one_bytes_and_no_line_end) {
+// Keys as an input method delivers Shift-JIS bytes: scan code 0.
+constexpr std::uint16_t kanji_a_lead = 0x0082, kanji_a_trail = 0x00A0;  // U+3042
+constexpr std::uint16_t kanji_i_lead = 0x0082, kanji_i_trail = 0x00A2;  // U+3044
+
+TEST_F(keyboard_test, read_line_edits_as_dos_line_input_and_keeps_at_most_size_minus_one_bytes) {
+    const std::uint16_t enter = key_code("Enter"), backspace = key_code("Backspace"),
+                        escape = key_code("Esc");
     struct case_ {
-        std::string typed;
+        const char* what;
+        std::vector<std::uint16_t> keys;
         int size;
         std::string stored;
+        int bells;
+    };
+    auto typed = [](const char* text) {
+        std::vector<std::uint16_t> keys;
+        for (const char* c = text; *c; ++c) keys.push_back(*key_code_for_character(*c));
+        return keys;
+    };
+    auto join = [](std::initializer_list<std::vector<std::uint16_t>> parts) {
+        std::vector<std::uint16_t> keys;
+        for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+        return keys;
     };
     const case_ cases[] = {
-        {"hello", 10, "hello"},
-        {"0123456789abc", 6, "01234"},
-        {"two\r\nlines", 20, "two"},
-        {"\x82\xA0kana", 20, "\x82\xA0kana"},  // Shift-JIS bytes pass unchanged
-        {"x", 1, ""},
+        {"plain text", join({typed("hello"), {enter}}), 10, "hello", 0},
+        {"past the room the bell rings", join({typed("0123456789abc"), {enter}}), 6, "01234", 8},
+        {"a size of 1 stores nothing", join({typed("x"), {enter}}), 1, "", 1},
+        {"Backspace takes back a byte", join({typed("abx"), {backspace}, typed("c"), {enter}}), 20,
+         "abc", 0},
+        {"Backspace on an empty line", join({{backspace}, typed("a"), {enter}}), 20, "a", 0},
+        {"Esc takes back the line", join({typed("one"), {escape}, typed("two"), {enter}}), 20,
+         "two", 0},
+        {"double-byte characters pass unchanged",
+         join({{kanji_a_lead, kanji_a_trail}, typed("kana"), {enter}}), 20, "\x82\xA0kana", 0},
+        {"Backspace takes back a double-byte character whole",
+         join({{kanji_a_lead, kanji_a_trail, kanji_i_lead, kanji_i_trail, backspace}, {enter}}), 20,
+         "\x82\xA0", 0},
+        {"Esc takes back double-byte characters",
+         join({{kanji_a_lead, kanji_a_trail}, typed("b"), {escape}, typed("c"), {enter}}), 20, "c",
+         0},
+        {"a double-byte character is never split at the end",
+         join({typed("ab"), {kanji_a_lead, kanji_a_trail}, typed("c"), {enter}}), 4, "abc", 1},
+        {"a double-byte character that just fits",
+         join({typed("a"), {kanji_a_lead, kanji_a_trail}, {enter}}), 4, "a\x82\xA0", 0},
+        {"a lead byte alone is dropped", join({{kanji_a_lead}, typed("z"), {enter}}), 20, "z", 0},
+        {"a half-width katakana byte is one character", join({{0x00B1, backspace, 0x00B2, enter}}),
+         20, "\xB2", 0},
+        {"control and extended keys are not stored",
+         join({{key_code("Tab"), key_code("F1"), key_code("Up"), key_code("C-a"), 0x1C0A},
+               typed("q"),
+               {enter}}),
+         20, "q", 0},
+        {"Ctrl+M and Ctrl+H are CR and BS", join({typed("ab"), {key_code("C-h"), key_code("C-m")}}),
+         20, "a", 0},
     };
     for (const case_& c : cases) {
-        machine.front.lines.push_back(c.typed);
+        SCOPED_TRACE(c.what);
+        machine.front.keys.assign(c.keys.begin(), c.keys.end());
+        machine.front.keys.push_back(key_code("F2"));  // left for the next reader
+        int bells_before = machine_bell_count();
+        int requests_before = machine.front.key_requests, presents_before = machine.front.presents;
         char buffer[32];
         std::memset(buffer, '#', sizeof buffer);
         int stored = dos_read_line(buffer, c.size);
-        EXPECT_EQ(stored, static_cast<int>(c.stored.size())) << c.typed;
+        EXPECT_EQ(stored, static_cast<int>(c.stored.size()));
         EXPECT_EQ(std::string(buffer), c.stored);
         EXPECT_EQ(buffer[c.size], '#') << "written past the buffer";
+        EXPECT_EQ(machine_bell_count() - bells_before, c.bells);
+        // Every key was taken up to the line end, the first after the screen was shown.
+        EXPECT_EQ(machine.front.keys, std::deque<std::uint16_t>{key_code("F2")});
+        EXPECT_EQ(machine.front.key_requests - requests_before, static_cast<int>(c.keys.size()));
+        EXPECT_GE(machine.front.presents - presents_before, 1);
     }
-    EXPECT_EQ(machine.front.presents, 5);
+}
+
+TEST_F(keyboard_test, read_line_echoes_and_takes_back_the_echo) {
+    bios_set_video_mode(3);
+    bios_set_cursor(0, 2);
+    machine.type_text("abx");
+    machine.push_keys({key_code("Backspace")});
+    machine.type_text("c");
+    machine.push_keys({key_code("Esc"), key_code("Tab"), key_code("Enter")});
+    // What the player is shown before each key.
+    std::vector<std::string> rows;
+    int presents_seen = 0;
+    machine.front.before_key = [&] {
+        if (machine.front.presents == presents_seen) return;
+        presents_seen = machine.front.presents;
+        rows.push_back(screen_text_row(2).substr(0, 4));
+    };
+    char buffer[16];
+    EXPECT_EQ(dos_read_line(buffer, sizeof buffer), 0);
+    // The Tab is not stored and changes nothing; the screen is not drawn again for the Enter.
+    const std::vector<std::string> expected = {"    ", "a   ", "ab  ", "abx ",
+                                               "ab  ", "abc ", "    "};
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(keyboard_test, a_line_read_ends_its_console_line) {
     bios_set_video_mode(3);
     bios_set_cursor(7, 4);
-    machine.front.lines.push_back("   ");
+    machine.type_text("   ");
+    machine.push_keys({key_code("Enter")});
     char buffer[16];
     dos_read_line(buffer, sizeof buffer);
     int column = -1, row = -1;

@@ -195,11 +195,11 @@ TEST(editor_save, leaving_the_second_question_gives_the_edits_up) {
     machine.write_file("CUP.PZQ", cup_puzzle);
     machine.write_file("CUP.PZA", cup_filled_corner);
     machine_fail_file_step(file_step::create);
-    machine.front.lines.push_back("new");
     machine.push_keys({key_code("E")});
     type_line(machine, "n");
     type_line(machine, "5");
     type_line(machine, "5");
+    type_line(machine, "new");               // the hint
     machine.push_keys({key_code("Esc")});    // no clues: the totals agree
     machine.push_keys({key_code("Enter")});  // "_NEW_.PZQ": "file not write"
     machine.push_keys({key_code("Enter")});  // the box

@@ -42,8 +42,11 @@ TEST(shutdown, inside_a_dialog_saves_the_board_and_the_settings) {
         {"save slot", {"S"}, "Save file No.:0123456789", 10},
         {"browser", {"L"}, "File to Open", 1},
         {"editor size", {"E", "n", "Enter"}, "data width? (3-40)", 10},
-        // The new puzzle's hint is asked for in text mode, where the lines run out.
-        {"editor hint", {"E", "n", "Enter", "5", "Enter", "3", "Enter"}, "data height? (3-30)", 10},
+        // The new puzzle's hint is asked for in text mode, where the keys run out.
+        {"editor hint",
+         {"E", "n", "Enter", "5", "Enter", "3", "Enter"},
+         "Hint? (max 49characters. kanji:24characters.)   /end point",
+         0},
         {"editor open", {"E", "o", "Enter"}, "File to Open", 1},
     };
     for (const dialog_case& c : cases) {

@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t enter_key = 0x1C0D;
-constexpr std::uint16_t escape_key = 0x011B;
-
 using picture_bytes = std::array<std::uint8_t, screen_row_bytes * screen_height>;
 
 // Reads a script from a descriptor, a block at a time. A signal that ends the session ends a
@@ -115,38 +112,6 @@ class headless_front_end : public script_front_end {
 
     void bell() override {}
     void wait(std::uint32_t) override {}
-
-    // The keys up to Enter form the line, edited as at the DOS prompt: Backspace takes back a
-    // character, Esc the whole line; the echo goes to the console.
-    std::optional<std::string> read_line(std::size_t max_bytes) override {
-        std::string line;
-        for (;;) {
-            std::optional<std::uint16_t> key = next_key();
-            if (!key) return std::nullopt;
-            unsigned char character = *key & 0xFF;
-            if (*key == enter_key || character == '\r') return line;
-            if (*key == escape_key) {
-                std::string erase;
-                for (std::size_t index = 0; index < line.size(); ++index) erase += "\b \b";
-                line.clear();
-                console_write_bytes(erase.data(), erase.size());
-                continue;
-            }
-            if (character == 0x08) {
-                if (line.empty()) continue;
-                line.pop_back();
-                console_write("\b \b");
-                continue;
-            }
-            if (character < 0x20 || character == 0x7F) continue;
-            if (line.size() >= max_bytes) {
-                console_direct_output(7);
-                continue;
-            }
-            line += static_cast<char>(character);
-            console_write_bytes(line.data() + line.size() - 1, 1);
-        }
-    }
 
   private:
     static void take_picture(const key_script_step& step) {

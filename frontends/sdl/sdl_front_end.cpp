@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr std::uint16_t enter_key = 0x1C0D;
-constexpr std::uint16_t escape_key = 0x011B;
 constexpr char window_title[] = "TAVIK";
 constexpr Uint64 title_note_milliseconds = 2000;
 
@@ -194,7 +192,6 @@ class sdl_front_end final : public front_end {
     std::optional<std::uint16_t> next_key() override;
     void bell() override;
     void wait(std::uint32_t microseconds) override;
-    std::optional<std::string> read_line(std::size_t max_bytes) override;
 
   private:
     bool wait_for_keys();
@@ -208,7 +205,6 @@ class sdl_front_end final : public front_end {
     void toggle_fullscreen();
     bool open_bell();
     void close_bell_if_quiet();
-    void echo(const std::string& bytes);
     void save_screenshot();
     void note_in_title(const std::string& note);
 
@@ -626,68 +622,6 @@ void sdl_front_end::save_screenshot() {
         }
     }
     note_in_title("cannot save a screenshot in " + folder + " (every name is taken)");
-}
-
-// Shows typed text at the console's cursor, as DOS line input echoes it.
-void sdl_front_end::echo(const std::string& bytes) {
-    console_write_bytes(bytes.data(), bytes.size());
-    picture_bytes screen;
-    machine_render_screen(screen);
-    present(screen_picture(screen));
-}
-
-// The length of the last character of Shift-JIS text: 2 for a double-byte one.
-std::size_t last_character_length(const std::string& text) {
-    std::size_t i = 0, last = 0;
-    while (i < text.size()) {
-        last = i;
-        i += is_shift_jis_lead_byte(text[i]) && i + 1 < text.size() ? 2 : 1;
-    }
-    return text.size() - last;
-}
-
-std::optional<std::string> sdl_front_end::read_line(std::size_t max_bytes) {
-    std::string line;
-    for (;;) {
-        if (!wait_for_keys()) return std::nullopt;
-        std::uint16_t key = keys_.front();
-        keys_.pop_front();
-        unsigned char character = key & 0xFF;
-        if (key == enter_key || key == 0xE00D) return line;  // Enter or keypad Enter
-        if (key == escape_key) {
-            std::string erase;
-            while (!line.empty()) {
-                std::size_t length = last_character_length(line);
-                line.resize(line.size() - length);
-                for (std::size_t i = 0; i < length; ++i) erase += "\b \b";
-            }
-            if (!erase.empty()) echo(erase);
-            continue;
-        }
-        if (character == 0x08) {
-            if (line.empty()) continue;
-            std::size_t length = last_character_length(line);
-            line.resize(line.size() - length);
-            std::string erase;
-            for (std::size_t i = 0; i < length; ++i) erase += "\b \b";
-            echo(erase);
-            continue;
-        }
-        if (character < 0x20 || character == 0x7F) continue;
-        std::string typed(1, static_cast<char>(character));
-        // A double-byte character arrives as two keys; it goes in whole or not at all.
-        if (is_shift_jis_lead_byte(character) && (key >> 8) == 0 && !keys_.empty() &&
-            (keys_.front() >> 8) == 0) {
-            typed += static_cast<char>(keys_.front() & 0xFF);
-            keys_.pop_front();
-        }
-        if (line.size() + typed.size() > max_bytes) {
-            console_direct_output(7);
-            continue;
-        }
-        line += typed;
-        echo(typed);
-    }
 }
 
 }  // namespace

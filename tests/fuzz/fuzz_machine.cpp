@@ -20,7 +20,6 @@ class enter_front_end : public front_end {
     std::optional<std::uint16_t> next_key() override { return 0x1C0D; }
     void bell() override {}
     void wait(std::uint32_t) override {}
-    std::optional<std::string> read_line(std::size_t) override { return std::string(); }
 };
 
 enter_front_end enter_keys;

@@ -10,6 +10,7 @@
 #include "browser/puzzle_list.h"
 #include "core/puzzle_model.h"
 #include "core/startup.h"
+#include "frontends/headless/key_script.h"
 #include "kanji/kanji.h"
 #include "platform/host.h"
 #include "platform/key_codes.h"
@@ -23,14 +24,6 @@ std::optional<std::uint16_t> test_front_end::next_key() {
     std::uint16_t key = keys.front();
     keys.pop_front();
     return key;
-}
-
-std::optional<std::string> test_front_end::read_line(std::size_t max_bytes) {
-    if (lines.empty()) return std::nullopt;
-    std::string line = lines.front();
-    lines.pop_front();
-    if (line.size() > max_bytes) line.resize(max_bytes);
-    return line;
 }
 
 test_machine::test_machine() {
@@ -78,11 +71,7 @@ void test_machine::push_keys(std::initializer_list<std::uint16_t> codes) {
 }
 
 void test_machine::type_text(const std::string& text) {
-    for (char c : text) {
-        auto code = key_code_for_character(static_cast<unsigned char>(c));
-        if (!code) throw std::runtime_error("no key for character");
-        front.keys.push_back(*code);
-    }
+    for (char c : text) front.keys.push_back(key_script_typed_code(static_cast<unsigned char>(c)));
 }
 
 std::uint16_t key_code(const std::string& name) {

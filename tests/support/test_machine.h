@@ -13,7 +13,6 @@
 class test_front_end : public front_end {
   public:
     std::deque<std::uint16_t> keys;  // next_key takes them in order; empty ends the session
-    std::deque<std::string> lines;   // read_line takes them in order
     int presents = 0;
     int bells = 0;
     std::uint64_t waited_microseconds = 0;
@@ -29,7 +28,6 @@ class test_front_end : public front_end {
     std::optional<std::uint16_t> next_key() override;
     void bell() override { ++bells; }
     void wait(std::uint32_t microseconds) override { waited_microseconds += microseconds; }
-    std::optional<std::string> read_line(std::size_t max_bytes) override;
 };
 
 // Resets the machine, the puzzle model and every game module's state; maps a new temporary
@@ -50,7 +48,9 @@ class test_machine {
     bool exists(const std::string& relative) const;
 
     void push_keys(std::initializer_list<std::uint16_t> codes);
-    void type_text(const std::string& text);  // each character as a US keyboard key code
+    // Printable ASCII as its US keyboard key, any other byte (Shift-JIS) as an input method
+    // delivers it, with scan code 0.
+    void type_text(const std::string& text);
 };
 
 // Runs the game's real start-up with these arguments (the program name is added) on the
