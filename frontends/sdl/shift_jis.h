@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/front_end.h"
 #include "platform/key_codes.h"
 
 // The Shift-JIS bytes of text. Characters that Shift-JIS (Windows code page 932) has no code
@@ -36,10 +37,6 @@ inline std::string utf8_to_shift_jis(std::string_view text) {
     }
     iconv_close(converter);
     return result;
-}
-
-inline bool is_shift_jis_lead_byte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
 // The keys of text from an input method: ASCII as its US key, the rest as Shift-JIS bytes (the

@@ -68,23 +68,6 @@ class web_front_end final : public front_end {
         page_sleep(static_cast<int>((microseconds + 999) / 1000));
     }
 
-    std::optional<std::string> read_line(std::size_t max_bytes) override {
-        std::string line;
-        for (;;) {
-            std::uint16_t key = *next_key();
-            unsigned char character = key & 0xFF;
-            if (key == 0x1C0D) return line;
-            if (character == 0x08) {
-                if (line.empty()) continue;
-                line.pop_back();
-                console_write("\b \b");
-            } else if (character >= 0x20 && character != 0x7F && line.size() < max_bytes) {
-                line += static_cast<char>(character);
-                console_write_bytes(line.data() + line.size() - 1, 1);
-            }
-        }
-    }
-
   private:
     void take_input() {
         int input = page_next_input();
