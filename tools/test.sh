@@ -32,6 +32,11 @@ cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
 
+echo "== the web edition in Chromium"
+bash "$top/tools/run-web.sh" --build-only
+(cd "$top/tests/web" && npm ci --no-audit --no-fund)
+node "$top/tests/web/web_test.mjs" "$top/build-web/site" "$top/build/tavik" "$top"
+
 echo "== benchmarks, a few runs each (figures only, no limits enforced)"
 bash "$top/bench/run.sh" --short "$top/build"
 
