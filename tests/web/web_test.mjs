@@ -19,6 +19,7 @@ if (!siteDir || !tavikBinary || !sourceDir) {
   process.exit(2);
 }
 const floorDir = path.join(sourceDir, 'bench', 'web_floor');
+const fetched = (pattern) => [...sent.files.keys()].filter((name) => pattern.test(name));
 
 let failures = 0;
 function check(condition, what) {
@@ -35,7 +36,9 @@ function check(condition, what) {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
-const sent = { bytes: 0, body: 0, files: [] };
+// The first transfer of each file since the last reset (a service worker fetches again what
+// the page fetched).
+const sent = { files: new Map() };
 function serve(root, port) {
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -47,15 +50,14 @@ function serve(root, port) {
       return;
     }
     let body = fs.readFileSync(file);
-    sent.body += body.length;
+    const plain = body.length;
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache' };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       body = zlib.gzipSync(body, { level: 9 });
       headers['Content-Encoding'] = 'gzip';
     }
-    sent.bytes += body.length;
-    sent.files.push(name);
+    if (!sent.files.has(name)) sent.files.set(name, { plain, bytes: body.length });
     response.writeHead(200, headers);
     response.end(body);
   });
@@ -256,6 +258,65 @@ async function openGame(context, url) {
   return page;
 }
 
+// The figures of one page in a fresh context of its own: the first frame after navigation, the
+// bytes it fetched, the renderer's memory and CPU while it waits, and the time from a key to
+// the changed frame.
+async function measure(browser, target, state, startKeys, keys) {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  sent.files.clear();
+  await page.goto(target);
+  const ready = `window.${state.split('.')[0]} && ${state} && ${state}.frames > 0`;
+  await page.waitForFunction(ready, null, { timeout: 30000 });
+  if (state === 'Module.tavikPage') await waitIdle(page);
+  const firstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
+  let bytes = 0, plain = 0;
+  for (const file of sent.files.values()) {
+    bytes += file.bytes;
+    plain += file.plain;
+  }
+  for (const key of startKeys) await page.keyboard.press(key);
+  const settle = async () => {
+    if (state === 'Module.tavikPage') await waitIdle(page);
+    await page.waitForTimeout(300);
+  };
+  await settle();
+  const browserSession = await browser.newBrowserCDPSession();
+  const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+    .processInfo.filter((p) => p.type === 'renderer');
+  const cpu = async () => (await renderers()).reduce((sum, p) => sum + p.cpuTime, 0);
+  const pageSession = await context.newCDPSession(page);
+  await pageSession.send('Performance.enable');
+  const scriptTime = async () => (await pageSession.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'ScriptDuration').value;
+  const cpuBefore = await cpu(), scriptBefore = await scriptTime();
+  await page.waitForTimeout(10000);
+  const idleCpu = Math.round(((await cpu()) - cpuBefore) * 1000);
+  const idleScript = +(((await scriptTime()) - scriptBefore) * 1000).toFixed(2);
+  let memory = 0;
+  for (const p of await renderers()) {
+    try {
+      const status = fs.readFileSync(`/proc/${p.id}/status`, 'utf8');
+      memory += Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+    } catch (e) {
+      // A renderer that has gone since.
+    }
+  }
+  const delays = [];
+  for (let i = 0; i < 12; ++i) {
+    const frames = await page.evaluate(`${state}.frames`);
+    await page.keyboard.press(keys[i % keys.length]);
+    await page.waitForFunction(`${state}.frames > ${frames}`, null, { timeout: 10000 });
+    delays.push(await page.evaluate(`${state}.frameTime - ${state}.keyTime`));
+    await settle();
+  }
+  delays.sort((a, b) => a - b);
+  await browserSession.detach();
+  await context.close();
+  return { firstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
+    keyToFrame: +delays[delays.length >> 1].toFixed(2) };
+}
+
 // ---------------------------------------------------------------------------------------------
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavik-web-'));
@@ -273,6 +334,8 @@ try {
   // program, starting from the folder the page seeded.
   let context = await chromium.launchPersistentContext(profile, { ...launchOptions, viewport });
   let page = await openGame(context, url);
+  check(fetched(/glyphs\/k1-/).length === 0,
+    `a puzzle with a Latin hint fetches no kanji (glyphs fetched: ${fetched(/glyphs\//).join(' ')})`);
   const seeded = await folderFiles(page);
   check(seeded['TAVIK.ENV'] && Buffer.from(seeded['TAVIK.ENV']).toString() === 'file=HOUSE.PZQ\r\n',
     'the first visit seeds the folder with a TAVIK.ENV that opens the smallest puzzle');
@@ -290,6 +353,9 @@ try {
       `the canvas shows the headless picture at "${name}"` +
       (wrong || got.faults ? ` (${wrong} pixels differ, ${got.faults} faults)` : ''));
   }
+  const kanji = fetched(/glyphs\/k1-/);
+  check(kanji.length > 0 && kanji.length < 15 && new Set(kanji.map((n) => n.split('-')[1])).size === 1,
+    `a Japanese hint fetches only the kanji blocks of its size that it needs (${kanji.join(' ')})`);
   await page.waitForFunction(() => document.getElementById('note').textContent.includes('ended'));
   const differing = sameFiles(await folderFiles(page), readFolder(folder));
   check(differing.length === 0, 'the page writes the files the headless program writes' +
@@ -330,6 +396,25 @@ try {
   const scriptIdle = (await metric('ScriptDuration')) - scriptBefore;
   check(scriptIdle < 0.010, `over 10 s at the key wait the page runs ${(scriptIdle * 1000).toFixed(2)} ms of script (< 10)`);
   await context.close();
+
+  // The figures, side by side with the floor page.
+  const floorServer = await serve(floorDir, port + 1);
+  const game = await measure(browser, url, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
+  const least = await measure(browser, `http://127.0.0.1:${port + 1}/`, 'floor', [], ['KeyA']);
+  floorServer.close();
+  const row = (what, a, b, unit) =>
+    console.log(`     ${what.padEnd(34)} ${String(a).padStart(10)} ${String(b).padStart(10)} ${unit}` +
+      (typeof a === 'number' && typeof b === 'number' && b > 0 ? `   (${(a / b).toFixed(2)}x)` : ''));
+  console.log('     figure                                   page      floor');
+  row('navigation to first frame', game.firstFrame, least.firstFrame, 'ms');
+  row('bytes transferred', game.plain, least.plain, 'B');
+  row('bytes transferred, gzip', game.bytes, least.bytes, 'B');
+  row('renderer memory (RSS)', game.memory, least.memory, 'MB');
+  row('renderer CPU over 10 s idle', game.idleCpu, least.idleCpu, 'ms');
+  row('script over 10 s idle', game.idleScript, least.idleScript, 'ms');
+  row('key to changed frame (median)', game.keyToFrame, least.keyToFrame, 'ms');
+  check(game.bytes <= 300 * 1024, `a puzzle with a Latin hint transfers ${(game.bytes / 1024).toFixed(0)} KB compressed (<= 300)`);
+  check(game.idleCpu <= 2 * Math.max(least.idleCpu, 1), 'the idle renderer CPU is within 2x of the floor page');
 } finally {
   await browser.close();
   server.close();

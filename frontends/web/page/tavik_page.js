@@ -98,6 +98,7 @@ Module.tavikPage = (() => {
     drawLines(first, last);
     page.frames++;
     page.frameTime = performance.now();
+    if (page.frames === 1) page.firstFrameTime = page.frameTime;
   }
 
   // The screen at scale 2 (1280 x 1000), as the window saves it.
@@ -183,6 +184,7 @@ Module.tavikPage = (() => {
   const page = {
     frames: 0,  // pictures drawn, and when the last one was (for the tests)
     frameTime: 0,
+    firstFrameTime: 0,
     keyTime: 0,
     // The game waits for a key and has none to take (for the tests).
     idle: () => waiting !== null && inputs.length === 0,
