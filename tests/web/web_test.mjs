@@ -262,6 +262,11 @@ async function openGame(context, url) {
 // bytes it fetched, the renderer's memory and CPU while it waits, and the time from a key to
 // the changed frame.
 async function measure(browser, target, state, startKeys, keys) {
+  const browserSession = await browser.newBrowserCDPSession();
+  const allRenderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+    .processInfo.filter((p) => p.type === 'renderer');
+  // The page's renderers are those that its start brought.
+  const earlier = new Set((await allRenderers()).map((p) => p.id));
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   sent.files.clear();
@@ -281,14 +286,14 @@ async function measure(browser, target, state, startKeys, keys) {
     await page.waitForTimeout(300);
   };
   await settle();
-  const browserSession = await browser.newBrowserCDPSession();
-  const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
-    .processInfo.filter((p) => p.type === 'renderer');
+  const renderers = async () => (await allRenderers()).filter((p) => !earlier.has(p.id));
   const cpu = async () => (await renderers()).reduce((sum, p) => sum + p.cpuTime, 0);
   const pageSession = await context.newCDPSession(page);
   await pageSession.send('Performance.enable');
   const scriptTime = async () => (await pageSession.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'ScriptDuration').value;
+  // Renderers that a new context starts beside the page's (a spare one) settle first.
+  await page.waitForTimeout(3000);
   const cpuBefore = await cpu(), scriptBefore = await scriptTime();
   await page.waitForTimeout(10000);
   const idleCpu = Math.round(((await cpu()) - cpuBefore) * 1000);
@@ -368,6 +373,14 @@ try {
   const kept = sameFiles(await folderFiles(page), readFolder(folder));
   check(kept.length === 0, 'a closed and reopened browser keeps the folder' +
     (kept.length ? ' (differ: ' + kept.join(' ') + ')' : ''));
+
+  // Text from the input method reaches the game as the keys typed would.
+  const erase = 'Backspace '.repeat(9);
+  const typed = headlessRun(`Enter L ${erase} "CAT" Enter shot=composed`, folder,
+    path.join(work, 'home'));
+  const composed = await play(page, `Enter L ${erase} ime:CAT Enter shot=composed`);
+  check(differences(composed.composed.picture, typed.composed) === 0,
+    'input-method text gives the screen that typing it gives');
 
   // A second tab on the same folder does not start a second game.
   const second = await context.newPage();
