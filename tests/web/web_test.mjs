@@ -202,6 +202,72 @@ function differences(a, b) {
   return count;
 }
 
+// .zip files for the import and export tests: stored or deflated entries.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function makeZip(entries) {
+  const parts = [], directory = [];
+  let offset = 0;
+  for (const entry of entries) {
+    const name = Buffer.from(entry.name);
+    const data = entry.deflate ? zlib.deflateRawSync(entry.bytes) : entry.bytes;
+    const local = Buffer.alloc(30), central = Buffer.alloc(46);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(entry.deflate ? 8 : 0, 8);
+    local.writeUInt32LE(crc32(entry.bytes), 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(entry.bytes.length, 22);
+    local.writeUInt16LE(name.length, 26);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(entry.deflate ? 8 : 0, 10);
+    central.writeUInt32LE(crc32(entry.bytes), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(entry.bytes.length, 24);
+    central.writeUInt16LE(name.length, 28);
+    central.writeUInt32LE(offset, 42);
+    parts.push(local, name, data);
+    directory.push(central, name);
+    offset += 30 + name.length + data.length;
+  }
+  const size = directory.reduce((sum, part) => sum + part.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(size, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, ...directory, end]);
+}
+// The files of a .zip by name, each checked against its CRC.
+function readZip(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const files = {};
+  let at = zip.readUInt32LE(end + 16);
+  for (let i = 0; i < zip.readUInt16LE(end + 10); ++i) {
+    const method = zip.readUInt16LE(at + 10), crc = zip.readUInt32LE(at + 16);
+    const packed = zip.readUInt32LE(at + 20), nameLength = zip.readUInt16LE(at + 28);
+    const local = zip.readUInt32LE(at + 42);
+    const name = zip.subarray(at + 46, at + 46 + nameLength).toString();
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+    const start = local + 30 + zip.readUInt16LE(local + 26) + zip.readUInt16LE(local + 28);
+    let bytes = zip.subarray(start, start + packed);
+    if (method === 8) bytes = zlib.inflateRawSync(bytes);
+    files[name] = crc32(bytes) === crc ? Array.from(bytes) : [];
+  }
+  return files;
+}
+
 // Pictures that differ are kept as PBM files for a look.
 const keptDir = path.join(os.tmpdir(), 'tavik-web-differences');
 function keepForLooking(name, shown, wanted) {
@@ -398,6 +464,45 @@ try {
   page = await openGame(context, url);
   const slot = await page.evaluate(() => FS.readdir('/tavik').filter((n) => /\.PZ3$/.test(n)));
   check(slot.length === 1, 'a tab closed right after a save keeps the save');
+
+  // Export gives the stored files, byte for byte.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
+  const exported = readZip(fs.readFileSync(await download.path()));
+  const exportDiffers = sameFiles(exported, await folderFiles(page));
+  check(Object.keys(exported).length > 10 && exportDiffers.length === 0,
+    'Export downloads a .zip of the folder\'s files as they are stored' +
+    (exportDiffers.length ? ' (differ: ' + exportDiffers.join(' ') + ')' : ''));
+
+  // Import of a zipped DOS folder adds its puzzles, asks before replacing a file, then plays.
+  const catBytes = fs.readFileSync(path.join(sourceDir, 'puzzles', 'CAT.PZQ'));
+  const zipPath = path.join(work, 'old-folder.zip');
+  fs.writeFileSync(zipPath, makeZip([
+    { name: 'PUZ/NEWCAT.PZQ', bytes: catBytes, deflate: true },
+    { name: 'PUZ/TAVIK.ENV', bytes: Buffer.from('file=NEWCAT.PZQ\r\n') },
+    { name: 'PUZ/README.TXT', bytes: Buffer.from('not a game file') },
+  ]));
+  const envBefore = Buffer.from((await folderFiles(page))['TAVIK.ENV']);
+  const asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    dialog.dismiss();
+  });
+  await page.setInputFiles('#pick-zip', zipPath);
+  await page.waitForFunction(() => /imported/.test(document.getElementById('note').textContent));
+  const afterImport = await folderFiles(page);
+  check(afterImport['NEWCAT.PZQ'] && Buffer.compare(Buffer.from(afterImport['NEWCAT.PZQ']), catBytes) === 0 &&
+    !afterImport['README.TXT'], 'Import of a .zip adds its puzzles (inflated) and nothing else');
+  check(asked.length === 1 && /TAVIK\.ENV/.test(asked[0]) &&
+    Buffer.compare(Buffer.from(afterImport['TAVIK.ENV']), envBefore) === 0,
+    'Import asks before replacing a file, and keeps it when told no');
+  const importFolder = path.join(work, 'c2', 'TAVIK');
+  writeFolder(importFolder, afterImport);
+  fs.mkdirSync(path.join(work, 'home2'));
+  const loadNew = `Enter L ${erase} "NEWCAT" Enter shot=imported`;
+  const wantImported = headlessRun(loadNew, importFolder, path.join(work, 'home2'));
+  const gotImported = await play(page, loadNew);
+  check(differences(gotImported.imported.picture, wantImported.imported) === 0,
+    'an imported puzzle plays as the headless program plays it');
 
   // No work while the game waits for a key.
   const cdp = await context.newCDPSession(page);

@@ -5,7 +5,7 @@
 'use strict';
 
 const cacheName = 'tavik';
-const shell = ['./', 'index.html', 'start.js', 'tavik.js', 'tavik.wasm', 'tavik.data',
+const shell = ['./', 'index.html', 'start.js', 'folder_files.js', 'tavik.js', 'tavik.wasm', 'tavik.data',
   'manifest.webmanifest', 'icon-48.png', 'icon-128.png', 'icon-256.png'];
 
 self.addEventListener('install', (event) => {
