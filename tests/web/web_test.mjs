@@ -442,9 +442,12 @@ try {
 
   // Text from the input method reaches the game as the keys typed would.
   const erase = 'Backspace '.repeat(9);
-  const typed = headlessRun(`Enter L ${erase} "CAT" Enter shot=composed`, folder,
+  // And the board comes back with its marks, as the headless program shows it from those files.
+  const typed = headlessRun(`Enter shot=board L ${erase} "CAT" Enter shot=composed`, folder,
     path.join(work, 'home'));
-  const composed = await play(page, `Enter L ${erase} ime:CAT Enter shot=composed`);
+  const composed = await play(page, `Enter shot=board L ${erase} ime:CAT Enter shot=composed`);
+  check(differences(composed.board.picture, typed.board) === 0,
+    'the reopened game shows the board with its marks');
   check(differences(composed.composed.picture, typed.composed) === 0,
     'input-method text gives the screen that typing it gives');
 
@@ -464,6 +467,12 @@ try {
   page = await openGame(context, url);
   const slot = await page.evaluate(() => FS.readdir('/tavik').filter((n) => /\.PZ3$/.test(n)));
   check(slot.length === 1, 'a tab closed right after a save keeps the save');
+
+  // F12 downloads the screen at scale 2.
+  const [shot] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+  const png = fs.readFileSync(await shot.path());
+  check(png.readUInt32BE(16) === 1280 && png.readUInt32BE(20) === 1000 &&
+    shot.suggestedFilename().endsWith('.PNG'), 'F12 downloads the screen as a 1280 x 1000 PNG');
 
   // Export gives the stored files, byte for byte.
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
@@ -503,6 +512,13 @@ try {
   const gotImported = await play(page, loadNew);
   check(differences(gotImported.imported.picture, wantImported.imported) === 0,
     'an imported puzzle plays as the headless program plays it');
+
+  // Once visited, the page starts without the network.
+  await context.setOffline(true);
+  await page.close();
+  page = await openGame(context, url);
+  check(await page.evaluate(() => Module.tavikPage.frames > 0), 'the page starts offline once visited');
+  await context.setOffline(false);
 
   // No work while the game waits for a key.
   const cdp = await context.newCDPSession(page);
