@@ -53,13 +53,22 @@ TEST_F(views_test, title_lines_and_bitmap_fill_the_top_two_rows) {
     bios_get_cursor(&column, &row);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(row, 2);
-    // The bitmap lies on lines 0 to 6 of text columns 6 to 13, as a copy of its bytes.
+    // Text columns 5 to 14 of row 0: the title's name, 64 x 7 at x 48, between the blank
+    // columns 5 and 14; line 7 below it stays dark.
+    const char* const expected[8] = {
+        "...........##########.....######.....##......##...######...##.....##............",
+        "...........##########....##....##....##......##.....##.....##....##.............",
+        "...............##.......##......##...##......##.....##.....##..###..............",
+        "...............##.......##########....##....##......##.....#####................",
+        "...............##.......##########.....##..##.......##.....##..###..............",
+        "...............##.......##......##......####........##.....##....##.............",
+        "...............##.......##......##.......##.......######...##.....##............",
+        "................................................................................",
+    };
     for (int y = 0; y < 8; ++y)
-        for (int x = 48; x < 112; ++x) {
-            bool lit = y < 7 && (title_bitmap[2 + 8 * y + (x - 48) / 8] & (0x80 >> (x % 8)));
-            ASSERT_EQ(pixel(x, y), lit) << x << "," << y;
-        }
-    EXPECT_EQ(title_bitmap[0], 64);
+        for (int x = 40; x < 120; ++x)
+            ASSERT_EQ(pixel(x, y), expected[y][x - 40] == '#') << x << "," << y;
+    EXPECT_EQ(title_bitmap[0], 64);  // its width and height, as the bitmap format gives them
     EXPECT_EQ(title_bitmap[1], 7);
 }
 
