@@ -395,7 +395,7 @@ const port = 18000 + (process.pid % 1000);
 const url = `http://127.0.0.1:${port}/`;
 const server = await serve(path.resolve(siteDir), port);
 const launchOptions = { executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu'] };
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] };
 let browser = await chromium.launch(launchOptions);
 const viewport = { width: 1300, height: 1060 };
 const profile = path.join(work, 'profile');
@@ -548,7 +548,8 @@ try {
   row('script over 10 s idle', game.idleScript, least.idleScript, 'ms');
   row('key to changed frame (median)', game.keyToFrame, least.keyToFrame, 'ms');
   check(game.bytes <= 300 * 1024, `a puzzle with a Latin hint transfers ${(game.bytes / 1024).toFixed(0)} KB compressed (<= 300)`);
-  check(game.idleCpu <= 2 * Math.max(least.idleCpu, 1), 'the idle renderer CPU is within 2x of the floor page');
+  // Process CPU times come in clock ticks of 10 ms: one tick either way is no difference.
+  check(game.idleCpu <= 2 * least.idleCpu + 10, 'the idle renderer CPU is within 2x of the floor page');
 } finally {
   await browser.close();
   server.close();

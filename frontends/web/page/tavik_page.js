@@ -259,7 +259,13 @@ Module.tavikPage = (() => {
     FS.mount(IDBFS, {}, folder);
     addRunDependency('tavik-folder');
     FS.syncfs(true, (error) => {
-      if (error) console.warn('TAVIK: cannot read the folder: ' + error);
+      // Without its folder the game does not start: a first visit's seeding would replace the
+      // stored folder with a fresh one.
+      if (error) {
+        document.getElementById('note').textContent =
+          'Your TAVIK folder cannot be read from this browser\'s storage: ' + error;
+        return;
+      }
       removeRunDependency('tavik-folder');
     });
   });
