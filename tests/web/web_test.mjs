@@ -358,6 +358,12 @@ async function measure(browser, target, state, startKeys, keys) {
   await pageSession.send('Performance.enable');
   const scriptTime = async () => (await pageSession.send('Performance.getMetrics')).metrics
     .find((m) => m.name === 'ScriptDuration').value;
+  // The service worker's first caching of the page's files is part of the visit, not of the
+  // wait.
+  await page.evaluate(async () => {
+    if (navigator.serviceWorker && await navigator.serviceWorker.getRegistration())
+      await navigator.serviceWorker.ready;
+  });
   // Renderers that a new context starts beside the page's (a spare one) settle first.
   await page.waitForTimeout(3000);
   const cpuBefore = await cpu(), scriptBefore = await scriptTime();
@@ -382,9 +388,13 @@ async function measure(browser, target, state, startKeys, keys) {
     await settle();
   }
   delays.sort((a, b) => a - b);
+  // A later visit: the folder is there, the files come from the service worker's cache.
+  await page.reload();
+  await page.waitForFunction(ready, null, { timeout: 30000 });
+  const laterFirstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
   await browserSession.detach();
   await context.close();
-  return { firstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
+  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
     keyToFrame: +delays[delays.length >> 1].toFixed(2) };
 }
 
@@ -541,6 +551,7 @@ try {
       (typeof a === 'number' && typeof b === 'number' && b > 0 ? `   (${(a / b).toFixed(2)}x)` : ''));
   console.log('     figure                                   page      floor');
   row('navigation to first frame', game.firstFrame, least.firstFrame, 'ms');
+  row('the same, a later visit', game.laterFirstFrame, least.laterFirstFrame, 'ms');
   row('bytes transferred', game.plain, least.plain, 'B');
   row('bytes transferred, gzip', game.bytes, least.bytes, 'B');
   row('renderer memory (RSS)', game.memory, least.memory, 'MB');
