@@ -220,6 +220,10 @@ std::string player_folder_path() {
 }
 
 std::string bundled_puzzle_folder() {
+#ifdef __EMSCRIPTEN__
+    // The web edition's puzzles are packed into its file system.
+    return "/share/games/tavik/puzzles";
+#endif
     std::optional<std::string> binary = host_real_path("/proc/self/exe");
     if (!binary) return {};
     fs::path binary_directory = fs::path(*binary).parent_path();

@@ -360,6 +360,46 @@ bool start_written_file(dos_file* file, const open_mode& mode, const std::string
     return true;
 }
 
+file_store_fn file_store = nullptr;
+
+// A file as it was before a write replaced it, for the store to put back when it refuses the
+// new one.
+struct previous_file {
+    bool existed = false;
+    std::string bytes;
+    struct stat info {};
+};
+
+previous_file read_previous(const std::string& path) {
+    previous_file previous;
+    int descriptor = open_regular_for_reading(path);
+    if (descriptor < 0) return previous;
+    if (fstat(descriptor, &previous.info) == 0) {
+        previous.existed = true;
+        char chunk[4096];
+        ssize_t got;
+        while ((got = read(descriptor, chunk, sizeof chunk)) > 0) previous.bytes.append(chunk, got);
+    }
+    close(descriptor);
+    return previous;
+}
+
+// With its old time stamp, so that the store sees nothing to do for it.
+void put_back(const previous_file& previous, const std::string& path) {
+    if (!previous.existed) {
+        unlink(path.c_str());
+        return;
+    }
+    int descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) return;
+    bool written = write(descriptor, previous.bytes.data(), previous.bytes.size()) ==
+                   static_cast<ssize_t>(previous.bytes.size());
+    close(descriptor);
+    if (!written) return;
+    timespec times[2] = {previous.info.st_atim, previous.info.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
 }  // namespace
 
 namespace dos_fs {
@@ -369,6 +409,7 @@ void reset_streams() {
         if (slot.in_use) release(&slot);
     write_budget = -1;
     failing_step = file_step::none;
+    file_store = nullptr;
     failed_writes = 0;
     for (clean_directory& record : clean) record = clean_directory{};
     next_clean = 0;
@@ -392,6 +433,10 @@ file_faults machine_armed_file_faults() {
 void machine_arm_file_faults(const file_faults& faults) {
     machine_fail_writes_after(faults.bytes_until_full);
     machine_fail_file_step(faults.failing_step);
+}
+
+void machine_set_file_store(file_store_fn store) {
+    file_store = store;
 }
 
 int dos_failed_writes() {
@@ -601,14 +646,20 @@ int dos_close(dos_file* file) {
         flush_output(file) && !step_fails(file_step::sync) && fsync(file->descriptor) == 0;
     complete = close(file->descriptor) == 0 && complete;
     file->descriptor = -1;
+    previous_file previous;
+    if (complete && file_store != nullptr) previous = read_previous(file->final_path);
     if (complete && !step_fails(file_step::rename) &&
         rename(file->temporary_path.c_str(), file->final_path.c_str()) == 0) {
         std::string directory = parent_of(file->final_path);
         file->temporary_path.clear();
         note_own_change(directory);
         host_sync_directory(directory);
-        release(file);
-        return 0;
+        if (file_store == nullptr || file_store(file->final_path)) {
+            release(file);
+            return 0;
+        }
+        put_back(previous, file->final_path);
+        note_own_change(directory);
     }
     file->error = true;
     ++failed_writes;

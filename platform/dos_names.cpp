@@ -162,6 +162,7 @@ class name_ages {
         long long& known = ages_[index];
         if (known != unfetched) return known;
         known = unknown;
+#ifdef STATX_BTIME
         struct statx info {};
         std::string path = join_host(directory_, std::string(host(index)));
         if (!directory_.empty() &&
@@ -169,6 +170,10 @@ class name_ages {
             (info.stx_mask & STATX_BTIME) != 0)
             known = static_cast<long long>(info.stx_btime.tv_sec) * 1'000'000'000 +
                     info.stx_btime.tv_nsec;
+#else
+        // No birth times (the web edition's file system): the names' order decides.
+        static_cast<void>(directory_);
+#endif
         return known;
     }
 

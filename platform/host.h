@@ -62,3 +62,10 @@ std::optional<std::string> host_real_path(const std::string& path);
 bool host_path_within(const std::string& path, const std::string& folder);
 // Makes the renames into a directory durable (fsync of the directory itself).
 void host_sync_directory(const std::string& directory);
+
+// A store that every written file must also reach before its write counts as done (the web
+// edition's database of the player's folder): called with the host path of each file the
+// game has just written, it answers whether the file is stored. When it is not, the write has
+// failed and the file's previous contents are put back. Null (the default): no such store.
+using file_store_fn = bool (*)(const std::string& host_path);
+void machine_set_file_store(file_store_fn store);

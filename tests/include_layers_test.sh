@@ -20,6 +20,7 @@ declare -A may_use=(
     [solver]="solver"
     [host]="host $game_subsystems formats model platform"
     [main.cpp]="host $game_subsystems formats model platform frontends"
+    [web_main.cpp]="host $game_subsystems formats model platform frontends"
     [puzzle_tool]="puzzle_tool solver formats model platform"
 )
 for subsystem in $game_subsystems; do

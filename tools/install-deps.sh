@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick libx11-dev libxext-dev openbox x11-utils
     desktop-file-utils appstream shared-mime-info libglib2.0-bin time util-linux git
     debhelper dpkg-dev fakeroot lintian
+    emscripten node-acorn binaryen nodejs chromium python3
 )
 
 missing=()
@@ -20,6 +21,8 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
+# npm comes with Debian's package, or with a Node.js installed from elsewhere.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -39,6 +39,11 @@ CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash "$top/tests/ci/first_start_test.sh" "$top"
 echo "== the Debian packages, checked by lintian, unpacked and run"
 jobs=$jobs bash "$top/tests/ci/package_test.sh" "$top"
 
+echo "== the web edition in Chromium"
+bash "$top/tools/run-web.sh" --build-only
+(cd "$top/tests/web" && npm ci --no-audit --no-fund)
+node "$top/tests/web/web_test.mjs" "$top/build-web/site" "$top/build/tavik" "$top"
+
 echo "== benchmarks, a few runs each (figures only, no limits enforced)"
 bash "$top/bench/run.sh" --short "$top/build"
 

@@ -579,20 +579,7 @@ void sdl_front_end::handle_text(const SDL_TextInputEvent& text) {
         return;
     }
     expect_text_of_key_ = false;
-    // Text from an input method: ASCII as its US key, the rest as Shift-JIS bytes (the second
-    // byte of a double-byte character may look like ASCII but is not a key).
-    std::string bytes = utf8_to_shift_jis(typed);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char byte = bytes[i];
-        if (is_shift_jis_lead_byte(byte) && i + 1 < bytes.size()) {
-            keys_.push_back(byte);
-            keys_.push_back(static_cast<unsigned char>(bytes[++i]));
-        } else if (std::optional<std::uint16_t> code = key_code_for_character(byte)) {
-            keys_.push_back(*code);
-        } else {
-            keys_.push_back(byte);
-        }
-    }
+    for (std::uint16_t key : keys_for_typed_text(typed)) keys_.push_back(key);
 }
 
 void sdl_front_end::handle(const SDL_Event& event) {

@@ -5,8 +5,13 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/key_codes.h"
 
 // The Shift-JIS bytes of text. Characters that Shift-JIS (Windows code page 932) has no code
 // for are dropped, and so are bytes that are not UTF-8.
@@ -33,4 +38,23 @@ inline std::string utf8_to_shift_jis(std::string_view text) {
     }
     iconv_close(converter);
     return result;
+}
+
+// The keys of text from an input method: ASCII as its US key, the rest as Shift-JIS bytes (the
+// second byte of a double-byte character may look like ASCII but is not a key).
+inline std::vector<std::uint16_t> keys_for_typed_text(std::string_view text) {
+    std::string bytes = utf8_to_shift_jis(text);
+    std::vector<std::uint16_t> keys;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char byte = bytes[i];
+        if (is_shift_jis_lead_byte(byte) && i + 1 < bytes.size()) {
+            keys.push_back(byte);
+            keys.push_back(static_cast<unsigned char>(bytes[++i]));
+        } else if (std::optional<std::uint16_t> code = key_code_for_character(byte)) {
+            keys.push_back(*code);
+        } else {
+            keys.push_back(byte);
+        }
+    }
+    return keys;
 }

@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: MIT
+// The web edition in Debian's Chromium: the page's canvas against the headless program's
+// screenshots for the same keys, the files both write, the folder kept over reloads and
+// restarts, a refused store, a second tab, and no work while the game waits for a key. Also
+// measures the page against the floor page of bench/web_floor.
+//
+// node web_test.mjs SITE_DIR TAVIK_BINARY SOURCE_DIR [--figures]
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [siteDir, tavikBinary, sourceDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
+const wantFigures = process.argv.includes('--figures');
+if (!siteDir || !tavikBinary || !sourceDir) {
+  console.error('usage: node web_test.mjs SITE_DIR TAVIK_BINARY SOURCE_DIR [--figures]');
+  process.exit(2);
+}
+const floorDir = path.join(sourceDir, 'bench', 'web_floor');
+const fetched = (pattern) => [...sent.files.keys()].filter((name) => pattern.test(name));
+
+let failures = 0;
+function check(condition, what) {
+  if (condition) {
+    console.log('ok   ' + what);
+  } else {
+    console.log('FAIL ' + what);
+    failures++;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A static server that counts what it sends, compressed when the browser asks for it.
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+// The first transfer of each file since the last reset (a service worker fetches again what
+// the page fetched).
+const sent = { files: new Map() };
+function serve(root, port) {
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    let body = fs.readFileSync(file);
+    const plain = body.length;
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-cache' };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = zlib.gzipSync(body, { level: 9 });
+      headers['Content-Encoding'] = 'gzip';
+    }
+    if (!sent.files.has(name)) sent.files.set(name, { plain, bytes: body.length });
+    response.writeHead(200, headers);
+    response.end(body);
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key scripts, as the headless program reads them, turned into keys Chromium types.
+
+const keyNames = { Esc: 'Escape', Enter: 'Enter', Space: 'Space', Tab: 'Tab', Backspace:
+  'Backspace', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', Home:
+  'Home', End: 'End', PgUp: 'PageUp', PgDn: 'PageDown', Ins: 'Insert', Del: 'Delete' };
+for (let i = 1; i <= 10; ++i) keyNames['F' + i] = 'F' + i;
+const plainPunctuation = { ' ': 'Space', '-': 'Minus', '=': 'Equal', '[': 'BracketLeft',
+  ']': 'BracketRight', '\\': 'Backslash', ';': 'Semicolon', "'": 'Quote', '`': 'Backquote',
+  ',': 'Comma', '.': 'Period', '/': 'Slash' };
+const shiftedPunctuation = { '_': 'Minus', '+': 'Equal', '{': 'BracketLeft', '}':
+  'BracketRight', '|': 'Backslash', ':': 'Semicolon', '"': 'Quote', '~': 'Backquote', '<':
+  'Comma', '>': 'Period', '?': 'Slash', '!': 'Digit1', '@': 'Digit2', '#': 'Digit3', '$':
+  'Digit4', '%': 'Digit5', '^': 'Digit6', '&': 'Digit7', '*': 'Digit8', '(': 'Digit9', ')':
+  'Digit0' };
+function keyForCharacter(c) {
+  if (c >= 'a' && c <= 'z') return 'Key' + c.toUpperCase();
+  if (c >= 'A' && c <= 'Z') return 'Shift+Key' + c;
+  if (c >= '0' && c <= '9') return 'Digit' + c;
+  if (plainPunctuation[c]) return plainPunctuation[c];
+  if (shiftedPunctuation[c]) return 'Shift+' + shiftedPunctuation[c];
+  throw new Error('no key types ' + JSON.stringify(c));
+}
+function keyForName(name) {
+  if (name === 'S-Tab') return 'Shift+Tab';
+  if (/^C-[a-z]$/.test(name)) return 'Control+Key' + name[2].toUpperCase();
+  if (name.startsWith('S-') && keyNames[name.slice(2)]) return 'Shift+' + keyNames[name.slice(2)];
+  if (keyNames[name]) return keyNames[name];
+  if (name.length === 1) return keyForCharacter(name);
+  throw new Error('unknown key ' + name);
+}
+// Steps: {key}, {text} (typed through the input method) or {shot: name}.
+function steps(script) {
+  const out = [];
+  const pattern = /#[^\n]*|"((?:[^"\\]|\\.)*)"|ime:(\S+)|shot=(\S+)|(\S+)/g;
+  for (const m of script.matchAll(pattern)) {
+    if (m[0].startsWith('#')) continue;
+    if (m[1] !== undefined) {
+      for (const c of m[1].replace(/\\(.)/g, '$1')) out.push({ key: keyForCharacter(c) });
+    } else if (m[2] !== undefined) {
+      out.push({ text: m[2] });
+    } else if (m[3] !== undefined) {
+      out.push({ shot: m[3] });
+    } else {
+      out.push({ key: keyForName(m[4]) });
+    }
+  }
+  return out;
+}
+
+// The headless program's run of the same script in its own copy of the folder: its shots as
+// PBM pictures (640 x 200, a 0 bit for a lit pixel) and the folder it leaves.
+function headlessRun(script, folder, home) {
+  const headlessScript = script.replace(/shot=(\S+)/g, (_, name) =>
+    'shot=' + path.join(home, name + '.pbm'));
+  if (/ime:/.test(headlessScript)) throw new Error('the headless program has no input method');
+  fs.writeFileSync(path.join(home, 'keys.txt'), headlessScript);
+  // C: is the folder's parent, so that the game sees the folder as the page's C:\TAVIK.
+  execFileSync(tavikBinary, ['--headless', '--drive=C:' + path.dirname(folder),
+    '--folder=' + folder, '--keys=' + path.join(home, 'keys.txt')], {
+    cwd: folder, env: { ...process.env, HOME: home, XDG_CACHE_HOME: path.join(home, 'cache') },
+  });
+  const shots = {};
+  for (const m of script.matchAll(/shot=(\S+)/g)) {
+    const bytes = fs.readFileSync(path.join(home, m[1] + '.pbm'));
+    const header = '640 200\n';
+    const start = bytes.indexOf(header) + header.length;
+    shots[m[1]] = Uint8Array.from(bytes.subarray(start, start + 16000), (b) => b ^ 0xff);
+  }
+  return shots;
+}
+
+// The canvas read back as the 640 x 200 picture (80 bytes a line, 1 = lit): every device pixel
+// of a screen pixel's block must agree, and be black or white.
+async function canvasPicture(page) {
+  return page.evaluate(() => {
+    const p = Module.tavikPage.placement();
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(p.x, p.y, p.width, p.height).data;
+    const across = p.width / 640, down = p.height / 200;
+    const picture = new Array(16000).fill(0);
+    let faults = 0;
+    for (let y = 0; y < p.height; ++y) {
+      for (let x = 0; x < p.width; ++x) {
+        const at = (y * p.width + x) * 4;
+        const r = data[at], g = data[at + 1], b = data[at + 2];
+        const isLit = r === 255 && g === 255 && b === 255;
+        if (!isLit && (r | g | b) !== 0) faults++;
+        const sx = Math.floor(x / across), sy = Math.floor(y / down);
+        const bit = 0x80 >> (sx % 8), index = sy * 80 + (sx >> 3);
+        if (x % across === 0 && y % down === 0) {
+          if (isLit) picture[index] |= bit;
+        } else if (!!(picture[index] & bit) !== isLit) {
+          faults++;
+        }
+      }
+    }
+    return { picture, faults, sharp: Number.isInteger(across) && Number.isInteger(down) };
+  });
+}
+
+async function waitIdle(page) {
+  await page.waitForFunction(() => Module.tavikPage && Module.tavikPage.idle(), null,
+    { timeout: 30000, polling: 20 });
+}
+
+// Types the script into the page; returns the canvas pictures at its shots.
+async function play(page, script) {
+  const shots = {};
+  const cdp = await page.context().newCDPSession(page);
+  for (const step of steps(script)) {
+    if (step.shot) {
+      await waitIdle(page);
+      shots[step.shot] = await canvasPicture(page);
+    } else if (step.text) {
+      await cdp.send('Input.imeSetComposition', { text: step.text, selectionStart:
+        step.text.length, selectionEnd: step.text.length });
+      await cdp.send('Input.insertText', { text: step.text });
+    } else {
+      await page.keyboard.press(step.key);
+    }
+  }
+  await cdp.detach();
+  return shots;
+}
+
+function differences(a, b) {
+  let count = 0;
+  for (let i = 0; i < 16000; ++i) {
+    let x = a[i] ^ b[i];
+    while (x) {
+      count += x & 1;
+      x >>= 1;
+    }
+  }
+  return count;
+}
+
+// .zip files for the import and export tests: stored or deflated entries.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+function makeZip(entries) {
+  const parts = [], directory = [];
+  let offset = 0;
+  for (const entry of entries) {
+    const name = Buffer.from(entry.name);
+    const data = entry.deflate ? zlib.deflateRawSync(entry.bytes) : entry.bytes;
+    const local = Buffer.alloc(30), central = Buffer.alloc(46);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(entry.deflate ? 8 : 0, 8);
+    local.writeUInt32LE(crc32(entry.bytes), 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(entry.bytes.length, 22);
+    local.writeUInt16LE(name.length, 26);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(entry.deflate ? 8 : 0, 10);
+    central.writeUInt32LE(crc32(entry.bytes), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(entry.bytes.length, 24);
+    central.writeUInt16LE(name.length, 28);
+    central.writeUInt32LE(offset, 42);
+    parts.push(local, name, data);
+    directory.push(central, name);
+    offset += 30 + name.length + data.length;
+  }
+  const size = directory.reduce((sum, part) => sum + part.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(size, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, ...directory, end]);
+}
+// The files of a .zip by name, each checked against its CRC.
+function readZip(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const files = {};
+  let at = zip.readUInt32LE(end + 16);
+  for (let i = 0; i < zip.readUInt16LE(end + 10); ++i) {
+    const method = zip.readUInt16LE(at + 10), crc = zip.readUInt32LE(at + 16);
+    const packed = zip.readUInt32LE(at + 20), nameLength = zip.readUInt16LE(at + 28);
+    const local = zip.readUInt32LE(at + 42);
+    const name = zip.subarray(at + 46, at + 46 + nameLength).toString();
+    at += 46 + nameLength + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+    const start = local + 30 + zip.readUInt16LE(local + 26) + zip.readUInt16LE(local + 28);
+    let bytes = zip.subarray(start, start + packed);
+    if (method === 8) bytes = zlib.inflateRawSync(bytes);
+    files[name] = crc32(bytes) === crc ? Array.from(bytes) : [];
+  }
+  return files;
+}
+
+// Pictures that differ are kept as PBM files for a look.
+const keptDir = path.join(os.tmpdir(), 'tavik-web-differences');
+function keepForLooking(name, shown, wanted) {
+  fs.mkdirSync(keptDir, { recursive: true });
+  for (const [which, picture] of [['page', shown], ['headless', wanted]]) {
+    const bytes = Buffer.from(Uint8Array.from(picture, (b) => b ^ 0xff));
+    fs.writeFileSync(path.join(keptDir, `${name}-${which}.pbm`),
+      Buffer.concat([Buffer.from('P4\n640 200\n'), bytes]));
+  }
+  console.log('     kept in ' + keptDir);
+}
+
+async function folderFiles(page) {
+  return page.evaluate(() => {
+    const files = {};
+    for (const name of FS.readdir('/tavik')) {
+      if (name === '.' || name === '..') continue;
+      files[name] = Array.from(FS.readFile('/tavik/' + name));
+    }
+    return files;
+  });
+}
+
+function writeFolder(folder, files) {
+  fs.mkdirSync(folder, { recursive: true });
+  for (const [name, bytes] of Object.entries(files))
+    fs.writeFileSync(path.join(folder, name), Buffer.from(bytes));
+}
+
+function readFolder(folder) {
+  const files = {};
+  for (const name of fs.readdirSync(folder)) files[name] = Array.from(fs.readFileSync(path.join(folder, name)));
+  return files;
+}
+
+function sameFiles(a, b) {
+  const names = new Set([...Object.keys(a), ...Object.keys(b)]);
+  const differ = [];
+  for (const name of names) {
+    if (!a[name] || !b[name] || Buffer.compare(Buffer.from(a[name]), Buffer.from(b[name])) !== 0)
+      differ.push(name);
+  }
+  return differ;
+}
+
+async function openGame(context, url) {
+  const page = await context.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  page.on('console', (m) => console.log('page: ' + m.text()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0,
+    null, { timeout: 30000 });
+  await waitIdle(page);
+  return page;
+}
+
+// The figures of one page in a fresh context of its own: the first frame after navigation, the
+// bytes it fetched, the renderer's memory and CPU while it waits, and the time from a key to
+// the changed frame.
+async function measure(browser, target, state, startKeys, keys) {
+  const browserSession = await browser.newBrowserCDPSession();
+  const allRenderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
+    .processInfo.filter((p) => p.type === 'renderer');
+  // The page's renderers are those that its start brought.
+  const earlier = new Set((await allRenderers()).map((p) => p.id));
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  sent.files.clear();
+  await page.goto(target);
+  const ready = `window.${state.split('.')[0]} && ${state} && ${state}.frames > 0`;
+  await page.waitForFunction(ready, null, { timeout: 30000 });
+  if (state === 'Module.tavikPage') await waitIdle(page);
+  const firstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
+  let bytes = 0, plain = 0;
+  for (const file of sent.files.values()) {
+    bytes += file.bytes;
+    plain += file.plain;
+  }
+  for (const key of startKeys) await page.keyboard.press(key);
+  const settle = async () => {
+    if (state === 'Module.tavikPage') await waitIdle(page);
+    await page.waitForTimeout(300);
+  };
+  await settle();
+  const renderers = async () => (await allRenderers()).filter((p) => !earlier.has(p.id));
+  const cpu = async () => (await renderers()).reduce((sum, p) => sum + p.cpuTime, 0);
+  const pageSession = await context.newCDPSession(page);
+  await pageSession.send('Performance.enable');
+  const scriptTime = async () => (await pageSession.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'ScriptDuration').value;
+  // The service worker's first caching of the page's files is part of the visit, not of the
+  // wait.
+  await page.evaluate(async () => {
+    if (navigator.serviceWorker && await navigator.serviceWorker.getRegistration())
+      await navigator.serviceWorker.ready;
+  });
+  // Renderers that a new context starts beside the page's (a spare one) settle first.
+  await page.waitForTimeout(3000);
+  const cpuBefore = await cpu(), scriptBefore = await scriptTime();
+  await page.waitForTimeout(10000);
+  const idleCpu = Math.round(((await cpu()) - cpuBefore) * 1000);
+  const idleScript = +(((await scriptTime()) - scriptBefore) * 1000).toFixed(2);
+  let memory = 0;
+  for (const p of await renderers()) {
+    try {
+      const status = fs.readFileSync(`/proc/${p.id}/status`, 'utf8');
+      memory += Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+    } catch (e) {
+      // A renderer that has gone since.
+    }
+  }
+  const delays = [];
+  for (let i = 0; i < 12; ++i) {
+    const frames = await page.evaluate(`${state}.frames`);
+    await page.keyboard.press(keys[i % keys.length]);
+    await page.waitForFunction(`${state}.frames > ${frames}`, null, { timeout: 10000 });
+    delays.push(await page.evaluate(`${state}.frameTime - ${state}.keyTime`));
+    await settle();
+  }
+  delays.sort((a, b) => a - b);
+  // A later visit: the folder is there, the files come from the service worker's cache.
+  await page.reload();
+  await page.waitForFunction(ready, null, { timeout: 30000 });
+  const laterFirstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
+  await browserSession.detach();
+  await context.close();
+  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
+    keyToFrame: +delays[delays.length >> 1].toFixed(2) };
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tavik-web-'));
+const port = 18000 + (process.pid % 1000);
+const url = `http://127.0.0.1:${port}/`;
+const server = await serve(path.resolve(siteDir), port);
+const launchOptions = { executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] };
+let browser = await chromium.launch(launchOptions);
+const viewport = { width: 1300, height: 1060 };
+const profile = path.join(work, 'profile');
+
+try {
+  // One game through the main screens, with the same keys in the page and in the headless
+  // program, starting from the folder the page seeded.
+  let context = await chromium.launchPersistentContext(profile, { ...launchOptions, viewport });
+  let page = await openGame(context, url);
+  check(fetched(/glyphs\/k1-/).length === 0,
+    `a puzzle with a Latin hint fetches no kanji (glyphs fetched: ${fetched(/glyphs\//).join(' ')})`);
+  const seeded = await folderFiles(page);
+  check(seeded['TAVIK.ENV'] && Buffer.from(seeded['TAVIK.ENV']).toString() === 'file=HOUSE.PZQ\r\n',
+    'the first visit seeds the folder with a TAVIK.ENV that opens the smallest puzzle');
+  const script = fs.readFileSync(path.join(sourceDir, 'tests', 'web', 'tour.keys'), 'utf8');
+  const folder = path.join(work, 'c', 'TAVIK');
+  writeFolder(folder, seeded);
+  fs.mkdirSync(path.join(work, 'home'));
+  const expected = headlessRun(script, folder, path.join(work, 'home'));
+  const shown = await play(page, script);
+  for (const [name, picture] of Object.entries(expected)) {
+    const got = shown[name];
+    const wrong = differences(got.picture, picture);
+    if (wrong) keepForLooking(name, got.picture, picture);
+    check(got.sharp && got.faults === 0 && wrong === 0,
+      `the canvas shows the headless picture at "${name}"` +
+      (wrong || got.faults ? ` (${wrong} pixels differ, ${got.faults} faults)` : ''));
+  }
+  const kanji = fetched(/glyphs\/k1-/);
+  check(kanji.length > 0 && kanji.length < 15 && new Set(kanji.map((n) => n.split('-')[1])).size === 1,
+    `a Japanese hint fetches only the kanji blocks of its size that it needs (${kanji.join(' ')})`);
+  await page.waitForFunction(() => document.getElementById('note').textContent.includes('ended'));
+  const differing = sameFiles(await folderFiles(page), readFolder(folder));
+  check(differing.length === 0, 'the page writes the files the headless program writes' +
+    (differing.length ? ' (differ: ' + differing.join(' ') + ')' : ''));
+
+  // The folder outlives the page and the browser: a new start plays on the saved board.
+  await context.close();
+  context = await chromium.launchPersistentContext(profile, { ...launchOptions, viewport });
+  page = await openGame(context, url);
+  const kept = sameFiles(await folderFiles(page), readFolder(folder));
+  check(kept.length === 0, 'a closed and reopened browser keeps the folder' +
+    (kept.length ? ' (differ: ' + kept.join(' ') + ')' : ''));
+
+  // Text from the input method reaches the game as the keys typed would.
+  const erase = 'Backspace '.repeat(9);
+  // And the board comes back with its marks, as the headless program shows it from those files.
+  const typed = headlessRun(`Enter shot=board L ${erase} "CAT" Enter shot=composed`, folder,
+    path.join(work, 'home'));
+  const composed = await play(page, `Enter shot=board L ${erase} ime:CAT Enter shot=composed`);
+  check(differences(composed.board.picture, typed.board) === 0,
+    'the reopened game shows the board with its marks');
+  check(differences(composed.composed.picture, typed.composed) === 0,
+    'input-method text gives the screen that typing it gives');
+
+  // A second tab on the same folder does not start a second game.
+  const second = await context.newPage();
+  await second.goto(url);
+  await second.waitForFunction(() => document.getElementById('note').textContent.length > 0);
+  const note = await second.evaluate(() => document.getElementById('note').textContent);
+  check(/another tab/.test(note) && !(await second.evaluate(() => !!window.Module)),
+    'a second tab says the game is open in another tab and starts none');
+  await second.close();
+
+  // A save right before the tab closes is kept: the slot is stored when the game shows the
+  // board again.
+  await play(page, 'Space S 3 Enter shot=saved');
+  await page.close({ runBeforeUnload: false });
+  page = await openGame(context, url);
+  const slot = await page.evaluate(() => FS.readdir('/tavik').filter((n) => /\.PZ3$/.test(n)));
+  check(slot.length === 1, 'a tab closed right after a save keeps the save');
+
+  // F12 downloads the screen at scale 2.
+  const [shot] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+  const png = fs.readFileSync(await shot.path());
+  check(png.readUInt32BE(16) === 1280 && png.readUInt32BE(20) === 1000 &&
+    shot.suggestedFilename().endsWith('.PNG'), 'F12 downloads the screen as a 1280 x 1000 PNG');
+
+  // Export gives the stored files, byte for byte.
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
+  const exported = readZip(fs.readFileSync(await download.path()));
+  const exportDiffers = sameFiles(exported, await folderFiles(page));
+  check(Object.keys(exported).length > 10 && exportDiffers.length === 0,
+    'Export downloads a .zip of the folder\'s files as they are stored' +
+    (exportDiffers.length ? ' (differ: ' + exportDiffers.join(' ') + ')' : ''));
+
+  // Import of a zipped DOS folder adds its puzzles, asks before replacing a file, then plays.
+  const catBytes = fs.readFileSync(path.join(sourceDir, 'puzzles', 'CAT.PZQ'));
+  const zipPath = path.join(work, 'old-folder.zip');
+  fs.writeFileSync(zipPath, makeZip([
+    { name: 'PUZ/NEWCAT.PZQ', bytes: catBytes, deflate: true },
+    { name: 'PUZ/TAVIK.ENV', bytes: Buffer.from('file=NEWCAT.PZQ\r\n') },
+    { name: 'PUZ/README.TXT', bytes: Buffer.from('not a game file') },
+  ]));
+  const envBefore = Buffer.from((await folderFiles(page))['TAVIK.ENV']);
+  const asked = [];
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    dialog.dismiss();
+  });
+  await page.setInputFiles('#pick-zip', zipPath);
+  await page.waitForFunction(() => /imported/.test(document.getElementById('note').textContent));
+  const afterImport = await folderFiles(page);
+  check(afterImport['NEWCAT.PZQ'] && Buffer.compare(Buffer.from(afterImport['NEWCAT.PZQ']), catBytes) === 0 &&
+    !afterImport['README.TXT'], 'Import of a .zip adds its puzzles (inflated) and nothing else');
+  check(asked.length === 1 && /TAVIK\.ENV/.test(asked[0]) &&
+    Buffer.compare(Buffer.from(afterImport['TAVIK.ENV']), envBefore) === 0,
+    'Import asks before replacing a file, and keeps it when told no');
+  const importFolder = path.join(work, 'c2', 'TAVIK');
+  writeFolder(importFolder, afterImport);
+  fs.mkdirSync(path.join(work, 'home2'));
+  const loadNew = `Enter L ${erase} "NEWCAT" Enter shot=imported`;
+  const wantImported = headlessRun(loadNew, importFolder, path.join(work, 'home2'));
+  const gotImported = await play(page, loadNew);
+  check(differences(gotImported.imported.picture, wantImported.imported) === 0,
+    'an imported puzzle plays as the headless program plays it');
+
+  // Once visited, the page starts without the network.
+  await context.setOffline(true);
+  await page.close();
+  page = await openGame(context, url);
+  check(await page.evaluate(() => Module.tavikPage.frames > 0), 'the page starts offline once visited');
+  await context.setOffline(false);
+
+  // No work while the game waits for a key.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metric = async (name) =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+  const scriptBefore = await metric('ScriptDuration');
+  await page.waitForTimeout(10000);
+  const scriptIdle = (await metric('ScriptDuration')) - scriptBefore;
+  check(scriptIdle < 0.010, `over 10 s at the key wait the page runs ${(scriptIdle * 1000).toFixed(2)} ms of script (< 10)`);
+  await context.close();
+
+  // The figures, side by side with the floor page.
+  const floorServer = await serve(floorDir, port + 1);
+  const game = await measure(browser, url, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
+  const least = await measure(browser, `http://127.0.0.1:${port + 1}/`, 'floor', [], ['KeyA']);
+  floorServer.close();
+  const row = (what, a, b, unit) =>
+    console.log(`     ${what.padEnd(34)} ${String(a).padStart(10)} ${String(b).padStart(10)} ${unit}` +
+      (typeof a === 'number' && typeof b === 'number' && b > 0 ? `   (${(a / b).toFixed(2)}x)` : ''));
+  console.log('     figure                                   page      floor');
+  row('navigation to first frame', game.firstFrame, least.firstFrame, 'ms');
+  row('the same, a later visit', game.laterFirstFrame, least.laterFirstFrame, 'ms');
+  row('bytes transferred', game.plain, least.plain, 'B');
+  row('bytes transferred, gzip', game.bytes, least.bytes, 'B');
+  row('renderer memory (RSS)', game.memory, least.memory, 'MB');
+  row('renderer CPU over 10 s idle', game.idleCpu, least.idleCpu, 'ms');
+  row('script over 10 s idle', game.idleScript, least.idleScript, 'ms');
+  row('key to changed frame (median)', game.keyToFrame, least.keyToFrame, 'ms');
+  check(game.bytes <= 300 * 1024, `a puzzle with a Latin hint transfers ${(game.bytes / 1024).toFixed(0)} KB compressed (<= 300)`);
+  // Process CPU times come in clock ticks of 10 ms: one tick either way is no difference.
+  check(game.idleCpu <= 2 * least.idleCpu + 10, 'the idle renderer CPU is within 2x of the floor page');
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} web tests failed` : 'all web tests passed');
+process.exit(failures ? 1 : 0);
