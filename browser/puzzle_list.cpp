@@ -3,7 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "formats/solved_record.h"
+#include "game/file_bytes.h"
 #include "model/puzzle_model.h"
 #include "platform/machine.h"
 
@@ -17,7 +21,6 @@ const char overflow_message[] = "file buffer over flow.\n";
 // A list built for the solved record alone tells nothing on the screen.
 bool quiet_scans = false;
 const char solved_record_name[] = "TAVIK.FIN";
-constexpr int record_line_size = 80;  // 79 characters and the terminator
 
 void store_entry(dir_entry* entry, const dos_find_data& found) {
     entry->mark = ' ';
@@ -86,29 +89,12 @@ void sort_puzzle_list(int count) {
         std::qsort(puzzle_list, static_cast<std::size_t>(count), sizeof(dir_entry), order);
 }
 
-// One line of the record as the list reads it: up to and with its line end, or 79 characters
-// of a longer line; the line end is dropped. False at the end of the file.
-bool read_record_line(dos_file* record, char* line) {
-    int length = 0;
-    bool read = false;
-    while (length < record_line_size - 1) {
-        int byte = dos_getc(record);
-        if (byte < 0) break;
-        read = true;
-        if (byte == '\n') break;
-        line[length++] = static_cast<char>(byte);
-    }
-    line[length] = '\0';
-    return read;
-}
-
 // The marks of the list as the record says.
-void read_marks_from(dos_file* record) {
+void read_marks_from(const std::vector<std::string>& record_lines) {
     for (int i = 0; i < puzzle_count; ++i) puzzle_list[i].mark = ' ';
-    char line[record_line_size];
-    while (read_record_line(record, line)) {
+    for (const std::string& line : record_lines) {
         for (int i = 0; i < puzzle_count; ++i) {
-            if (puzzle_list[i].mark != '*' && std::strcmp(puzzle_list[i].name, line) == 0) {
+            if (puzzle_list[i].mark != '*' && line == puzzle_list[i].name) {
                 puzzle_list[i].mark = '*';
                 break;
             }
@@ -117,10 +103,9 @@ void read_marks_from(dos_file* record) {
 }
 
 void read_solved_marks() {
-    dos_file* record = dos_open(solved_record_name, "r");
-    if (record == nullptr) return;
-    read_marks_from(record);
-    dos_close(record);
+    std::vector<std::uint8_t> bytes;
+    if (!read_file_bytes(solved_record_name, bytes)) return;
+    read_marks_from(read_solved_record(bytes));
 }
 
 }  // namespace
@@ -203,15 +188,17 @@ bool written_before(const char* line) {
 // The record from the marks: every marked entry in list order; then, in the old record's
 // order, the lines of puzzle files of the directory that the list does not hold, which only
 // the record remembers.
-void write_record(dos_file* record, dos_file* old_record) {
+std::string record_bytes(const std::vector<std::string>& old_lines) {
+    std::vector<std::string> marked;
     for (int i = 0; i < puzzle_count; ++i)
-        if (puzzle_list[i].mark == '*') dos_printf(record, "%s\n", puzzle_list[i].name);
-    if (old_record == nullptr) return;
+        if (puzzle_list[i].mark == '*') marked.emplace_back(puzzle_list[i].name);
+    std::vector<std::string> kept;
     unlisted_count = 0;
-    char line[record_line_size];
-    while (read_record_line(old_record, line))
-        if (listed_index(line) < 0 && names_puzzle_file(line) && !written_before(line))
-            dos_printf(record, "%s\n", line);
+    for (const std::string& line : old_lines)
+        if (listed_index(line.c_str()) < 0 && names_puzzle_file(line.c_str()) &&
+            !written_before(line.c_str()))
+            kept.push_back(line);
+    return write_solved_record(marked, kept);
 }
 
 bool record_exists(const char* record_name) {
@@ -237,21 +224,22 @@ int update_solved_record(const char* record_name, const char* puzzle_name, char 
     // lock the marks are read from it again before the puzzle's mark is set and the record is
     // written from them. A record that is there but cannot be read is left as it is.
     int locked = dos_lock_current_dir();
-    dos_file* old_record = dos_open(record_name, "r");
-    bool unreadable = old_record == nullptr && record_exists(record_name);
-    if (old_record != nullptr) {
-        read_marks_from(old_record);
-        dos_close(old_record);
+    std::vector<std::uint8_t> old_bytes;
+    bool readable = read_file_bytes(record_name, old_bytes);
+    bool unreadable = !readable && record_exists(record_name);
+    std::vector<std::string> old_lines;
+    if (readable) {
+        old_lines = read_solved_record(old_bytes);
+        read_marks_from(old_lines);
     }
     int index = listed_index(puzzle_name);
     if (index >= 0) puzzle_list[index].mark = mark;
 
     int result = 1;
-    dos_file* record = unreadable ? nullptr : dos_open(record_name, "w");
+    dos_file* record = unreadable ? nullptr : dos_open(record_name, "wb");
     if (record != nullptr) {
-        old_record = dos_open(record_name, "r");  // the old one until the new one is closed
-        write_record(record, old_record);
-        if (old_record != nullptr) dos_close(old_record);
+        std::string bytes = record_bytes(old_lines);
+        dos_write(bytes.data(), bytes.size(), record);
         dos_close(record);
         result = 0;
     }

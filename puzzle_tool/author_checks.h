@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "puzzle_tool/non_format.h"
+#include "formats/non_format.h"
 #include "puzzle_tool/puzzle_data.h"
 #include "solver/solver.h"
 

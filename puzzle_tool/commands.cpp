@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "formats/non_format.h"
 #include "formats/puzzle_text.h"
 #include "model/puzzle_model.h"
 #include "platform/host.h"
 #include "puzzle_tool/author_checks.h"
 #include "puzzle_tool/game_files.h"
-#include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
+#include "puzzle_tool/puzzle_data.h"
 #include "puzzle_tool/sheet.h"
 #include "puzzle_tool/text_codes.h"
 #include "solver/solver.h"
@@ -349,7 +350,7 @@ int convert(const options& given, std::ostream& out, std::ostream& err) {
                 words.title = shift_jis_to_utf8(puzzle.puzzle.hint).text;
             words.goal.reset();
             if (settled_unique(*report)) words.goal = solution_picture(puzzle.puzzle, *report);
-            write_host_file(target, write_non(words));
+            write_host_file(target, write_non_form(words));
         } else {
             write_game_puzzle(puzzle.puzzle, target);
         }

@@ -17,23 +17,6 @@ std::size_t longest(const std::vector<std::vector<int>>& lists) {
 
 }  // namespace
 
-puzzle_data clues_of_picture(const picture& image) {
-    puzzle_data puzzle;
-    puzzle.width = image.width;
-    puzzle.height = image.height;
-    clue_set clues = ::clues_of_picture(
-        image.width, image.height, std::vector<bool>(image.filled.begin(), image.filled.end()));
-    puzzle.rows = clues.rows;
-    puzzle.columns = clues.columns;
-    return puzzle;
-}
-
-bool picture_fits(const picture& image, const puzzle_data& puzzle) {
-    puzzle_data made = clues_of_picture(image);
-    return made.width == puzzle.width && made.height == puzzle.height && made.rows == puzzle.rows &&
-           made.columns == puzzle.columns;
-}
-
 std::string playability_problem(const puzzle_data& puzzle) {
     if (puzzle.width < 3 || puzzle.width > 40 || puzzle.height < 3 || puzzle.height > 30)
         return "the game plays 3 to 40 columns and 3 to 30 rows, not " +
@@ -85,8 +68,8 @@ puzzle_data puzzle_of_value(const puzzle_value& value) {
     puzzle_data puzzle;
     puzzle.width = bounded(value.col_count, max_columns);
     puzzle.height = bounded(value.row_count, max_rows);
-    clue_set clues = clues_of_tables(puzzle.height, puzzle.width, value.row_clues, value.col_clues,
-                                     max_clues);
+    clue_set clues =
+        clues_of_tables(puzzle.height, puzzle.width, value.row_clues, value.col_clues, max_clues);
     puzzle.rows = clues.rows;
     puzzle.columns = clues.columns;
     puzzle.hint = value.hint;
@@ -99,4 +82,12 @@ void store_in_model(const puzzle_data& puzzle) {
     store_puzzle_in_model(value);
     copy_text(hint_text, value.hint, hint_size);
     rotate_flag = value.rotate;
+}
+
+non_puzzle read_non(const std::string& path, const std::string& text) {
+    non_puzzle puzzle;
+    non_refusal refusal;
+    if (!read_non_form(text, puzzle, refusal))
+        throw tool_error(path + ": line " + std::to_string(refusal.line) + ": " + refusal.words);
+    return puzzle;
 }

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/non_format.h"
 #include "game/cell_marking.h"
 #include "model/puzzle_model.h"
 #include "puzzle_tool/game_files.h"
-#include "puzzle_tool/non_format.h"
 #include "puzzle_tool/pictures.h"
+#include "puzzle_tool/puzzle_data.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(non_form, reads_comments_quotes_blank_and_zero_clue_lines) {
     EXPECT_FALSE(read.goal);
 
     // Written and read again, it is the same puzzle.
-    non_puzzle again = read_non("u.non", write_non(read));
+    non_puzzle again = read_non("u.non", write_non_form(read));
     EXPECT_EQ(again.puzzle, read.puzzle);
     EXPECT_EQ(again.title, read.title);
 }
