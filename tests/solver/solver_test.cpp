@@ -520,6 +520,37 @@ TEST(solver, puzzles_past_the_games_size) {
     EXPECT_TRUE(solver_takes(clue_set{{{1}}, {{1}}}));
 }
 
+TEST(solver, a_loose_eighty_by_eighty_puzzle_has_two_solutions_that_meet_its_clues) {
+    // A quarter filled: line logic settles no cell, and the search must find two solutions.
+    random_puzzle made = make_random_puzzle(1, 80, 80, 25);
+    solve_report report = solve(made.clues);
+    ASSERT_EQ(report.outcome, solve_outcome::more_than_one);
+    EXPECT_EQ(report.open_after_line_logic, 80 * 80);
+    ASSERT_EQ(report.solutions_found, 2);
+    std::vector<std::string> first(80, std::string(80, '.'));
+    std::vector<std::string> second = first;
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 80; ++c) {
+            if (report.filled(r, c)) first[r][c] = '#';
+            if (report.filled_in_second(r, c)) second[r][c] = '#';
+        }
+    // Each solution's own runs are the puzzle's clues, and the two are different pictures
+    // whose first two differing cells are the ones the report names.
+    for (const auto* found : {&first, &second}) {
+        EXPECT_EQ(clues_of_rows(*found).rows, made.clues.rows);
+        EXPECT_EQ(clues_of_rows(*found).columns, made.clues.columns);
+    }
+    std::vector<cell_place> differing;
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 80; ++c)
+            if (first[r][c] != second[r][c]) differing.push_back({r, c});
+    ASSERT_GE(differing.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(report.differences[i].row, differing[i].row);
+        EXPECT_EQ(report.differences[i].column, differing[i].column);
+    }
+}
+
 TEST(solver, a_limit_reached_leaves_the_count_not_settled) {
     // A loose picture needs a search; one line of budget cannot settle it.
     random_puzzle made = make_random_puzzle(3, 40, 30, 35);
