@@ -548,10 +548,12 @@ class cdcl_search final : public clause_search<mask> {
     // round of them is weighed every so many decisions with the cells set so far, and decisions
     // (their order and values) follow it afresh: on a loose puzzle the cells left open then
     // take what their lines allow beside the cells already set rather than what they allowed
-    // at the start, which finds a first solution far sooner. Earlier it would only slow the
-    // puzzles whose many quick decisions find one anyway. A line of such a round, with the
+    // at the start, which finds a first solution far sooner. Earlier, or while decisions come
+    // cheap (a few line solves each, as on a sparse puzzle whose many quick decisions find one
+    // anyway), it would only turn the search from its course. A line of such a round, with the
     // decisions reordered after it, counts as this many line solves, about what it costs.
     static constexpr long reweigh_beliefs_after = 100000;
+    static constexpr long cheap_decision_work = 8;
     static constexpr long reweigh_beliefs_every = 50;
     static constexpr int reweighed_line_work = 10;
     bool beliefs_settled;
@@ -813,6 +815,7 @@ search_result cdcl_search<mask>::find_next_solution(std::uint8_t* solution, long
         if (work_limit > 0 && clause_search_work >= work_limit) return search_result::stopped;
         if (beliefs_settled && solutions_found == 0 &&
             clause_search_work >= reweigh_beliefs_after &&
+            clause_search_work >= cheap_decision_work * clause_search_decisions &&
             clause_search_decisions % reweigh_beliefs_every == 0) {
             propagate_beliefs(1, 0, reweighed_line_work);
             follow_beliefs();
