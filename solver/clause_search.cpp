@@ -544,6 +544,18 @@ class cdcl_search final : public clause_search<mask> {
     static constexpr long settled_beliefs_after = 20000;
     static constexpr int settled_belief_rounds = 50;
     static constexpr double beliefs_settled_below = 0.02;
+    // Once they have settled and the search has done this much work without a solution, one
+    // round of them is weighed every so many decisions with the cells set so far, and decisions
+    // (their order and values) follow it afresh: on a loose puzzle the cells left open then
+    // take what their lines allow beside the cells already set rather than what they allowed
+    // at the start, which finds a first solution far sooner. Earlier, or while decisions come
+    // cheap (a few line solves each, as on a sparse puzzle whose many quick decisions find one
+    // anyway), it would only turn the search from its course. A line of such a round, with the
+    // decisions reordered after it, counts as this many line solves, about what it costs.
+    static constexpr long reweigh_beliefs_after = 100000;
+    static constexpr long cheap_decision_work = 8;
+    static constexpr long reweigh_beliefs_every = 50;
+    static constexpr int reweighed_line_work = 10;
     bool beliefs_settled;
     long solutions_found;
 
@@ -661,10 +673,15 @@ class cdcl_search final : public clause_search<mask> {
         }
     }
 
-    // Rounds of belief propagation from even chances, until no chance moves by the given amount.
-    void propagate_beliefs(int rounds, double settled_below) {
+    // Every line's word on every cell: no word yet.
+    void even_beliefs() {
         for (int line = 0; line < line_count; ++line)
             for (int i = 0; i < lines_.length(line); ++i) line_belief[line][i] = 0.5;
+    }
+
+    // Rounds of belief propagation from the current beliefs, given the cells set so far, until
+    // no chance moves by the given amount.
+    void propagate_beliefs(int rounds, double settled_below, int line_work = belief_line_work) {
         for (int round = 0; round < rounds; ++round) {
             double moved = 0;
             for (int line = 0; line < line_count; ++line) {
@@ -682,7 +699,7 @@ class cdcl_search final : public clause_search<mask> {
                     for (int i = 0; i < length; ++i)
                         prior[i] = within_floor(line_belief[i][line - lines_.rows]);
                 weigh_line(line, prior, chance);
-                clause_search_work += belief_line_work;
+                clause_search_work += line_work;
                 for (int i = 0; i < length; ++i) {
                     double change = chance[i] - line_belief[line][i];
                     moved = std::max(moved, (open >> i & 1) != 0 ? std::fabs(change) : 0.0);
@@ -758,6 +775,7 @@ bool cdcl_search<mask>::begin(const puzzle_lines<mask>& lines, const std::uint8_
     beliefs_settled = false;
     solutions_found = 0;
     if (!contradiction) {
+        even_beliefs();
         propagate_beliefs(start_belief_rounds, 0);
         follow_beliefs();
     }
@@ -787,6 +805,7 @@ search_result cdcl_search<mask>::find_next_solution(std::uint8_t* solution, long
                 if (!beliefs_settled && solutions_found == 0 &&
                     clause_search_work >= settled_beliefs_after) {
                     beliefs_settled = true;
+                    even_beliefs();
                     propagate_beliefs(settled_belief_rounds, beliefs_settled_below);
                     follow_beliefs();
                 }
@@ -794,6 +813,13 @@ search_result cdcl_search<mask>::find_next_solution(std::uint8_t* solution, long
             continue;
         }
         if (work_limit > 0 && clause_search_work >= work_limit) return search_result::stopped;
+        if (beliefs_settled && solutions_found == 0 &&
+            clause_search_work >= reweigh_beliefs_after &&
+            clause_search_work >= cheap_decision_work * clause_search_decisions &&
+            clause_search_decisions % reweigh_beliefs_every == 0) {
+            propagate_beliefs(1, 0, reweighed_line_work);
+            follow_beliefs();
+        }
         int cell = -1;
         // With every cell set there is nothing to pick (the heap still holds cells that
         // propagation set).

@@ -116,13 +116,14 @@ int puzzle_solver<mask>::count_open_cells() const {
 template <class mask>
 void puzzle_solver<mask>::record_solution() {
     const int columns = lines.columns;
-    if (report.solutions_found == 0) {
-        report.solution.resize(static_cast<std::size_t>(lines.rows * columns));
-        for (int row = 0; row < lines.rows; ++row)
-            for (int column = 0; column < columns; ++column)
-                report.solution[row * columns + column] =
-                    grid[row * stride + column] == cell_known_filled ? 1 : 0;
-    } else if (report.solutions_found == 1) {
+    std::vector<std::uint8_t>& cells =
+        report.solutions_found == 0 ? report.solution : report.second_solution;
+    cells.resize(static_cast<std::size_t>(lines.rows * columns));
+    for (int row = 0; row < lines.rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            cells[row * columns + column] =
+                grid[row * stride + column] == cell_known_filled ? 1 : 0;
+    if (report.solutions_found == 1) {
         int found = 0;
         for (int row = 0; row < lines.rows && found < 2; ++row) {
             for (int column = 0; column < columns && found < 2; ++column) {

@@ -61,6 +61,9 @@ struct solve_report {
     // branch to guess).
     std::vector<std::uint8_t> solution;
     int width = 0;
+    // The second solution (when solutions_found is 2), laid out as the first: what shows the
+    // count of more than one to be true, and lets a caller check it against the clues.
+    std::vector<std::uint8_t> second_solution;
     // With two solutions: the first two cells, in reading order, where they differ.
     std::array<cell_place, 2> differences{};
     // Line logic alone settles every cell (and finds no contradiction).
@@ -76,6 +79,9 @@ struct solve_report {
     long search_lines = 0;  // lines solved by the probing and the search
 
     bool filled(int row, int column) const { return solution[row * width + column] != 0; }
+    bool filled_in_second(int row, int column) const {
+        return second_solution[row * width + column] != 0;
+    }
 };
 
 // Solves the clues. Clues the solver does not take (see solver_takes) have no solution.

@@ -520,6 +520,47 @@ TEST(solver, puzzles_past_the_games_size) {
     EXPECT_TRUE(solver_takes(clue_set{{{1}}, {{1}}}));
 }
 
+TEST(solver, loose_large_puzzles_have_two_solutions_that_meet_their_clues) {
+    // Line logic settles no cell of these. An 80 x 80 picture a quarter filled, and a 60 x 60
+    // one a third filled, where the search finds a first solution in time only once its
+    // decisions follow what the lines say given the cells set so far.
+    struct loose {
+        unsigned seed;
+        int size;
+        int percent;
+    };
+    for (const loose& l : {loose{1, 80, 25}, loose{2, 60, 35}}) {
+        const int size = l.size;
+        random_puzzle made = make_random_puzzle(l.seed, size, size, l.percent);
+        solve_report report = solve(made.clues);
+        ASSERT_EQ(report.outcome, solve_outcome::more_than_one) << "size " << size;
+        EXPECT_EQ(report.open_after_line_logic, size * size) << "size " << size;
+        ASSERT_EQ(report.solutions_found, 2) << "size " << size;
+        std::vector<std::string> first(size, std::string(size, '.'));
+        std::vector<std::string> second = first;
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c) {
+                if (report.filled(r, c)) first[r][c] = '#';
+                if (report.filled_in_second(r, c)) second[r][c] = '#';
+            }
+        // Each solution's own runs are the puzzle's clues, and the two are different pictures
+        // whose first two differing cells are the ones the report names.
+        for (const auto* found : {&first, &second}) {
+            EXPECT_EQ(clues_of_rows(*found).rows, made.clues.rows) << "size " << size;
+            EXPECT_EQ(clues_of_rows(*found).columns, made.clues.columns) << "size " << size;
+        }
+        std::vector<cell_place> differing;
+        for (int r = 0; r < size; ++r)
+            for (int c = 0; c < size; ++c)
+                if (first[r][c] != second[r][c]) differing.push_back({r, c});
+        ASSERT_GE(differing.size(), 2u) << "size " << size;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(report.differences[i].row, differing[i].row) << "size " << size;
+            EXPECT_EQ(report.differences[i].column, differing[i].column) << "size " << size;
+        }
+    }
+}
+
 TEST(solver, a_limit_reached_leaves_the_count_not_settled) {
     // A loose picture needs a search; one line of budget cannot settle it.
     random_puzzle made = make_random_puzzle(3, 40, 30, 35);
