@@ -53,6 +53,9 @@ struct directory_listing {
     std::vector<listing_entry> entries;  // in the host's directory order
     // The game's own temporaries (host names), which DOS never sees.
     std::vector<std::string> temporaries;
+    // Names that may be scratch directories an earlier puzzle tool left (host names), so that
+    // looking for them costs no second pass over a large directory.
+    std::vector<std::string> tool_scratch;
     // Entries by DOS name: open addressing on the name's hash, whose top half is kept to tell
     // most other names apart without comparing them.
     struct slot {
@@ -96,6 +99,8 @@ void forget_listings();
 // six letters or digits. Gives the process id, or 0 when the name is not of that form.
 long temporary_owner(std::string_view name);
 inline constexpr char temporary_prefix[] = ".tavik-";
+// Scratch directories that earlier puzzle tools made beside the puzzles they worked on.
+inline constexpr char tool_scratch_prefix[] = ".tavik-puzzle-";
 
 // Host path of a directory of a drive.
 std::string host_path(const drive_state& drive, const std::vector<std::string>& host_dirs);

@@ -266,9 +266,6 @@ bool is_stale(const std::string& directory, const std::string& name) {
     return is_abandoned_file(dos_fs::join_host(directory, name), dos_fs::temporary_owner(name));
 }
 
-// Scratch directories that earlier puzzle tools made beside the puzzles they worked on.
-constexpr char puzzle_tool_scratch_prefix[] = ".tavik-puzzle-";
-
 void remove_stale_temporaries(const std::string& directory) {
     struct stat info;
     if (stat(directory.c_str(), &info) != 0) return;
@@ -283,7 +280,9 @@ void remove_stale_temporaries(const std::string& directory) {
         if (is_stale(directory, name)) stale.push_back(name);
     for (const std::string& name : stale) unlink(dos_fs::join_host(directory, name).c_str());
     bool removed = !stale.empty();
-    if (remove_abandoned_directories(directory, puzzle_tool_scratch_prefix) > 0) removed = true;
+    if (remove_abandoned_directories(directory, dos_fs::tool_scratch_prefix,
+                                     listing->tool_scratch) > 0)
+        removed = true;
     if (removed) {
         dos_fs::directory_changed(directory);
         if (stat(directory.c_str(), &info) != 0) return;

@@ -243,6 +243,7 @@ bool read_listing(const std::string& host_directory, directory_listing* listing,
     listing->names.clear();
     listing->entries.clear();
     listing->temporaries.clear();
+    listing->tool_scratch.clear();
     listing->by_dos.clear();
     DIR* directory = opendir(host_directory.c_str());
     if (directory == nullptr) return false;
@@ -263,6 +264,8 @@ bool read_listing(const std::string& host_directory, directory_listing* listing,
             listing->temporaries.emplace_back(view);
             continue;
         }
+        if (view.substr(0, std::size(tool_scratch_prefix) - 1) == tool_scratch_prefix)
+            listing->tool_scratch.emplace_back(view);
         if (!showable(view) || view.size() > 0xFFFF) continue;
         listing_entry shown;
         shown.host_at = static_cast<std::uint32_t>(listing->names.size());

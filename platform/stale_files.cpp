@@ -119,15 +119,29 @@ std::vector<std::string> leavings_in(const std::string& directory, std::string_v
 
 }  // namespace
 
-int remove_abandoned_directories(const std::string& directory, std::string_view prefix) {
-    auto abandoned = [&](const std::string& path, std::string_view name) {
+int remove_abandoned_directories(const std::string& directory, std::string_view prefix,
+                                 const std::vector<std::string>& names) {
+    int removed = 0;
+    for (const std::string& name : names) {
+        if (std::string_view(name).substr(0, prefix.size()) != prefix) continue;
         long owner = leaving_owner(name, prefix);
-        return (owner != 0 || letters_only(name.substr(prefix.size()))) &&
-               is_abandoned_directory(path, owner);
-    };
-    std::vector<std::string> found = leavings_in(directory, prefix, abandoned);
-    for (const std::string& path : found) remove_leaving(path);
-    return static_cast<int>(found.size());
+        std::string path = directory + "/" + name;
+        if ((owner != 0 || letters_only(std::string_view(name).substr(prefix.size()))) &&
+            is_abandoned_directory(path, owner)) {
+            remove_leaving(path);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int remove_abandoned_directories(const std::string& directory, std::string_view prefix) {
+    std::vector<std::string> names;
+    leavings_in(directory, prefix, [&](const std::string&, std::string_view name) {
+        names.emplace_back(name);
+        return false;
+    });
+    return remove_abandoned_directories(directory, prefix, names);
 }
 
 void remove_abandoned_files(const std::string& directory, std::string_view prefix) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The writer's process id in a leaving's name: prefix, the id, "-" and six letters or digits.
 // 0 when the name is not of that form.
@@ -29,3 +30,6 @@ void remove_abandoned_files(const std::string& directory, std::string_view prefi
 // Removes, in directory, every directory named prefix... that is abandoned, with its contents;
 // the number removed.
 int remove_abandoned_directories(const std::string& directory, std::string_view prefix);
+// The same among names only (entries of directory that the caller has listed already).
+int remove_abandoned_directories(const std::string& directory, std::string_view prefix,
+                                 const std::vector<std::string>& names);
