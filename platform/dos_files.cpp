@@ -578,20 +578,6 @@ int dos_getc(dos_file* file) {
     }
 }
 
-char* dos_gets(char* buffer, int size, dos_file* file) {
-    if (buffer == nullptr || size <= 0 || !is_open(file)) return nullptr;
-    int stored = 0;
-    while (stored < size - 1) {
-        int byte = dos_getc(file);
-        if (byte < 0) break;
-        buffer[stored++] = static_cast<char>(byte);
-        if (byte == '\n') break;
-    }
-    if (stored == 0 && size > 1) return nullptr;
-    buffer[stored] = '\0';
-    return buffer;
-}
-
 int dos_putc(int byte, dos_file* file) {
     if (!is_open(file)) return -1;
     unsigned char value = static_cast<unsigned char>(byte);

@@ -62,7 +62,6 @@ int dos_read_line(char* buffer, int size);
 struct dos_file;
 dos_file* dos_open(const char* name, const char* mode);  // null on failure
 int dos_getc(dos_file* file);                            // -1 at the end
-char* dos_gets(char* buffer, int size, dos_file* file);  // as fgets; null at the end
 int dos_putc(int byte, dos_file* file);
 int dos_puts(const char* text, dos_file* file);
 int dos_write(const void* bytes, std::size_t count, dos_file* file);

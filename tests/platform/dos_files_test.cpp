@@ -82,19 +82,9 @@ TEST_F(dos_files, text_reading_drops_carriage_returns_and_ends_at_control_z) {
                                                     "after\r\n",
                                                     15));
 
-    // Lines as fgets gives them: the line feed kept, the size respected, null at the end.
     dos_file* file = dos_open("IN.TXT", "r");
     ASSERT_NE(file, nullptr);
-    char line[3];
-    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
-    EXPECT_STREQ(line, "ab");
-    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
-    EXPECT_STREQ(line, "\n");
-    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
-    EXPECT_STREQ(line, "c\n");
-    ASSERT_NE(dos_gets(line, sizeof line, file), nullptr);
-    EXPECT_STREQ(line, "d");
-    EXPECT_EQ(dos_gets(line, sizeof line, file), nullptr);
+    for (char expected : std::string("ab\nc\nd")) EXPECT_EQ(dos_getc(file), expected);
     EXPECT_EQ(dos_getc(file), -1);
     EXPECT_EQ(dos_close(file), 0);
 }
