@@ -6,11 +6,12 @@
 //
 // node web_test.mjs SITE_DIR TAVIK_BINARY SOURCE_DIR [--figures]
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import zlib from 'node:zlib';
 
 const [siteDir, tavikBinary, sourceDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
@@ -33,36 +34,60 @@ function check(condition, what) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A static server that counts what it sends, compressed when the browser asks for it.
+// The page served as run-web.sh serves it, by the project's own server; its log of answers
+// gives what went over the wire.
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 // The first transfer of each file since the last reset (a service worker fetches again what
-// the page fetched).
+// the page fetched): its bytes as sent and as stored.
 const sent = { files: new Map() };
-function serve(root, port) {
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
+async function serve(root, port) {
+  const child = spawn('python3', [path.join(sourceDir, 'frontends', 'web', 'serve_site.py'), root,
+    `--port=${port}`, '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: child.stdout });
+  const marks = new Map();
+  await new Promise((resolve, reject) => {
+    lines.once('line', resolve);
+    child.once('exit', (code) => reject(new Error('the server stopped: ' + code)));
+  });
+  lines.on('line', (line) => {
+    const m = /^GET (\S+) (\d+) (\d+) (gzip|identity)$/.exec(line);
+    if (!m) return;
+    let name = decodeURIComponent(new URL(m[1], 'http://x').pathname);
+    if (marks.has(name)) {
+      marks.get(name)();
       return;
     }
-    let body = fs.readFileSync(file);
-    const plain = body.length;
-    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache' };
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
-      headers['Content-Encoding'] = 'gzip';
-    }
-    if (!sent.files.has(name)) sent.files.set(name, { plain, bytes: body.length });
-    response.writeHead(200, headers);
-    response.end(body);
+    if (name.endsWith('/')) name += 'index.html';
+    if (m[2] !== '200' || sent.files.has(name)) return;
+    sent.files.set(name, { plain: fs.statSync(path.join(root, name)).size, bytes: Number(m[3]),
+      encoding: m[4] });
   });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+  let count = 0;
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => child.kill(),
+    // Resolves once every answer sent before it is in sent.files.
+    caughtUp: () => new Promise((resolve) => {
+      const name = `/.caught-up-${++count}`;
+      marks.set(name, resolve);
+      http.get(`http://127.0.0.1:${port}${name}`, (response) => response.resume());
+    }),
+  };
+}
+
+// One answer of the server to a request for the path as it is written: its status, headers
+// and body as sent.
+function get(base, name, headers) {
+  const { hostname, port } = new URL(base);
+  const requestPath = name.startsWith('/') || name.startsWith('.') ? name : new URL(name, base).pathname;
+  return new Promise((resolve, reject) => {
+    http.get({ hostname, port, path: requestPath, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +353,7 @@ async function openGame(context, url) {
 // The figures of one page in a fresh context of its own: the first frame after navigation, the
 // bytes it fetched, the renderer's memory and CPU while it waits, and the time from a key to
 // the changed frame.
-async function measure(browser, target, state, startKeys, keys) {
+async function measure(browser, server, state, startKeys, keys) {
   const browserSession = await browser.newBrowserCDPSession();
   const allRenderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
     .processInfo.filter((p) => p.type === 'renderer');
@@ -337,11 +362,12 @@ async function measure(browser, target, state, startKeys, keys) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   sent.files.clear();
-  await page.goto(target);
+  await page.goto(server.url);
   const ready = `window.${state.split('.')[0]} && ${state} && ${state}.frames > 0`;
   await page.waitForFunction(ready, null, { timeout: 30000 });
   if (state === 'Module.tavikPage') await waitIdle(page);
   const firstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
+  await server.caughtUp();
   let bytes = 0, plain = 0;
   for (const file of sent.files.values()) {
     bytes += file.bytes;
@@ -412,10 +438,38 @@ const viewport = { width: 1300, height: 1060 };
 const profile = path.join(work, 'profile');
 
 try {
+  // The server sends the precompressed files to a browser that takes gzip, the files
+  // themselves to one that does not, the module as application/wasm, and nothing from outside
+  // the folder.
+  const wasmFile = fs.readFileSync(path.join(siteDir, 'tavik.wasm'));
+  const packed = await get(url, 'tavik.wasm', { 'Accept-Encoding': 'gzip, deflate, br' });
+  const unpacked = await get(url, 'tavik.wasm', { 'Accept-Encoding': 'gzip;q=0, identity' });
+  check(packed.status === 200 && packed.headers['content-encoding'] === 'gzip' &&
+    packed.headers['content-type'] === 'application/wasm' && packed.body.length < wasmFile.length &&
+    zlib.gunzipSync(packed.body).equals(wasmFile) && unpacked.status === 200 &&
+    !unpacked.headers['content-encoding'] && unpacked.body.equals(wasmFile),
+    `the server sends tavik.wasm gzipped (${packed.body.length} B) or plain (${unpacked.body.length} B) as asked`);
+  // A folder of its own with a file beside it and a link out of it.
+  const walled = path.join(work, 'walled');
+  fs.mkdirSync(path.join(walled, 'site'), { recursive: true });
+  fs.writeFileSync(path.join(walled, 'secret.txt'), 'not to be served');
+  fs.writeFileSync(path.join(walled, 'site', 'index.html'), 'inside');
+  fs.symlinkSync(path.join(walled, 'secret.txt'), path.join(walled, 'site', 'link.txt'));
+  const walledServer = await serve(path.join(walled, 'site'), port + 2);
+  const outside = [];
+  for (const name of ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt',
+    '/x/..%2f..%2fsecret.txt', '/link.txt', '/index.html%00', '..%2fsecret.txt'])
+    outside.push((await get(walledServer.url.slice(0, -1), name, {})).status);
+  const inside = await get(walledServer.url.slice(0, -1), '/', {});
+  walledServer.close();
+  check(outside.every((status) => status === 404) && inside.body.toString() === 'inside',
+    `the server serves its folder and nothing outside it (${outside.join(' ')})`);
+
   // One game through the main screens, with the same keys in the page and in the headless
   // program, starting from the folder the page seeded.
   let context = await chromium.launchPersistentContext(profile, { ...launchOptions, viewport });
   let page = await openGame(context, url);
+  await server.caughtUp();
   check(fetched(/glyphs\/k1-/).length === 0,
     `a puzzle with a Latin hint fetches no kanji (glyphs fetched: ${fetched(/glyphs\//).join(' ')})`);
   const seeded = await folderFiles(page);
@@ -435,6 +489,7 @@ try {
       `the canvas shows the headless picture at "${name}"` +
       (wrong || got.faults ? ` (${wrong} pixels differ, ${got.faults} faults)` : ''));
   }
+  await server.caughtUp();
   const kanji = fetched(/glyphs\/k1-/);
   check(kanji.length > 0 && kanji.length < 15 && new Set(kanji.map((n) => n.split('-')[1])).size === 1,
     `a Japanese hint fetches only the kanji blocks of its size that it needs (${kanji.join(' ')})`);
@@ -544,8 +599,8 @@ try {
 
   // The figures, side by side with the floor page.
   const floorServer = await serve(floorDir, port + 1);
-  const game = await measure(browser, url, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
-  const least = await measure(browser, `http://127.0.0.1:${port + 1}/`, 'floor', [], ['KeyA']);
+  const game = await measure(browser, server, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
+  const least = await measure(browser, floorServer, 'floor', [], ['KeyA']);
   floorServer.close();
   const row = (what, a, b, unit) =>
     console.log(`     ${what.padEnd(34)} ${String(a).padStart(10)} ${String(b).padStart(10)} ${unit}` +

@@ -53,8 +53,12 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
   function start() {
+    performance.mark('tavik-start');
     window.Module = {
-      onRuntimeInitialized() { note.textContent = ''; },
+      onRuntimeInitialized() {
+        performance.mark('tavik-main');
+        note.textContent = '';
+      },
     };
     const script = document.createElement('script');
     script.src = 'tavik.js';

@@ -4,6 +4,7 @@
 // key: the game's wait is a promise that a key event settles.
 'use strict';
 
+performance.mark('tavik-script');
 Module.tavikPage = (() => {
   const folder = '/tavik';
   const width = 640, height = 200, rowBytes = 80;
@@ -99,7 +100,10 @@ Module.tavikPage = (() => {
     drawLines(first, last);
     page.frames++;
     page.frameTime = performance.now();
-    if (page.frames === 1) page.firstFrameTime = page.frameTime;
+    if (page.frames === 1) {
+      page.firstFrameTime = page.frameTime;
+      performance.mark('tavik-first-frame');
+    }
   }
 
   // The screen at scale 2 (1280 x 1000), as the window saves it.
@@ -204,6 +208,7 @@ Module.tavikPage = (() => {
     present,
     bell,
     async fetchInto(name, address, size) {
+      performance.mark('tavik-fetch-' + name);
       try {
         const response = await fetch(name);
         if (!response.ok) return -1;
@@ -215,7 +220,8 @@ Module.tavikPage = (() => {
       }
     },
     storeFolder() {
-      return new Promise((done) => FS.syncfs(false, (error) => done(error ? 0 : 1)));
+      performance.mark('tavik-seeded');
+      return new Promise((done) => FS.syncfs(false, (error) => { performance.mark('tavik-seed-stored'); done(error ? 0 : 1); }));
     },
     // One file, as IDBFS stores it; done only when the database says the write is complete.
     async storeFile(path) {
@@ -247,6 +253,7 @@ Module.tavikPage = (() => {
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
+    performance.mark('tavik-prerun');
     canvas = document.getElementById('screen');
     place();
     window.addEventListener('resize', place);
@@ -260,6 +267,7 @@ Module.tavikPage = (() => {
     FS.mount(IDBFS, {}, folder);
     addRunDependency('tavik-folder');
     FS.syncfs(true, (error) => {
+      performance.mark('tavik-folder-read');
       // Without its folder the game does not start: a first visit's seeding would replace the
       // stored folder with a fresh one.
       if (error) {
