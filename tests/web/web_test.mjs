@@ -597,6 +597,101 @@ try {
   check(scriptIdle < 0.010, `over 10 s at the key wait the page runs ${(scriptIdle * 1000).toFixed(2)} ms of script (< 10)`);
   await context.close();
 
+  // A store the browser refuses for want of room: the origin's quota is set below what the
+  // folder already takes, so IndexedDB itself aborts the save with a QuotaExceededError. The
+  // game shows its failed write, as the headless program shows it for a slot it cannot write
+  // (there a directory stands in the slot file's place), and the slot keeps its earlier bytes.
+  {
+    const quotaContext = await browser.newContext({ viewport });
+    const quotaPage = await quotaContext.newPage();
+    const refusals = [];
+    quotaPage.on('console', (m) => { if (/cannot store/.test(m.text())) refusals.push(m.text()); });
+    const quotaSession = await quotaContext.newCDPSession(quotaPage);
+    const origin = url.slice(0, -1);
+    await quotaPage.goto(url);
+    await quotaPage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+    await waitIdle(quotaPage);
+    const quotaFolder = path.join(work, 'c3', 'TAVIK');
+    writeFolder(quotaFolder, await folderFiles(quotaPage));
+    await play(quotaPage, 'Enter Space S 3 Enter');
+    await waitIdle(quotaPage);
+    const slotBefore = (await folderFiles(quotaPage))['HOUSE.PZ3'];
+    const storedSlot = () => quotaPage.evaluate(() => new Promise((resolve) => IDBFS.getDB('/tavik',
+      (error, db) => {
+        const request = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/tavik/HOUSE.PZ3');
+        request.onsuccess = () => resolve(request.result ? Array.from(request.result.contents) : null);
+      })));
+    const storedBefore = await storedSlot();
+    const { usage } = await quotaSession.send('Storage.getUsageAndQuota', { origin });
+    await quotaSession.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    const limited = await quotaSession.send('Storage.getUsageAndQuota', { origin });
+    // The database takes a new quota once its reckoning of the room left is renewed (within
+    // half a minute): a scratch database of the page's origin shows when.
+    const probeSeconds = await quotaPage.evaluate(async () => {
+      const db = await new Promise((resolve, reject) => {
+        const opening = indexedDB.open('quota-probe', 1);
+        opening.onupgradeneeded = () => opening.result.createObjectStore('probe');
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+      for (let second = 0; second < 60; ++second) {
+        const outcome = await new Promise((resolve) => {
+          const transaction = db.transaction(['probe'], 'readwrite');
+          transaction.objectStore('probe').put(new Uint8Array(64), second);
+          transaction.oncomplete = () => resolve('stored');
+          transaction.onabort = () => resolve(transaction.error && transaction.error.name);
+        });
+        if (outcome === 'QuotaExceededError') return second;
+        await new Promise((wake) => setTimeout(wake, 1000));
+      }
+      return -1;
+    });
+    const refusedKeys = 'Right Space S 3 Enter shot=refused';
+    const refused = (await play(quotaPage, refusedKeys)).refused.picture;
+    // The headless program cannot write the slot where a directory has its name: its box says
+    // "file not write" (the file cannot be made), the page's "file write error" (the game's
+    // word for a file that was written but could not be completed).
+    fs.mkdirSync(path.join(quotaFolder, 'HOUSE.PZ3', 'IN'), { recursive: true });
+    fs.mkdirSync(path.join(work, 'home3'));
+    const failed = headlessRun('Enter Space ' + refusedKeys, quotaFolder, path.join(work, 'home3')).refused;
+    check(limited.overrideActive && limited.quota === 1 && usage > 0 && probeSeconds >= 0 &&
+      refusals.length === 1 && /QuotaExceededError/.test(refusals[0]),
+      `IndexedDB refuses the save for want of quota (${refusals[0] || 'no refusal'}; the quota taken after ${probeSeconds} s)`);
+    // The box of two lines, 16 characters wide: x 248 to 391, y 88 to 119, its outline 3 pixels
+    // in; the first line from column 32 of text row 12, "Hit any key" and the block cursor from
+    // column 34 of row 13, in the glyphs the headless box shows.
+    const lit = (picture, x, y) => (picture[y * 80 + (x >> 3)] & (0x80 >> (x & 7))) !== 0;
+    const cell = (picture, row, column) =>
+      Array.from({ length: 8 }, (_, line) => picture[(row * 8 + line) * 80 + column]).join();
+    let faults = 0;
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const inBox = x >= 248 && x <= 391 && y >= 88 && y <= 119;
+        if (!inBox && lit(refused, x, y) !== lit(failed, x, y)) faults++;
+        const onOutline = inBox && x >= 251 && x <= 388 && y >= 91 && y <= 116 &&
+          (x === 251 || x === 388 || y === 91 || y === 116);
+        if (onOutline && !lit(refused, x, y)) faults++;
+      }
+    }
+    const headlessColumn = (c) => 33 + 'file not write'.indexOf(c);
+    [...'file write error'].forEach((c, k) => {
+      if (cell(refused, 12, 32 + k) !== cell(failed, 12, headlessColumn(c))) faults++;
+    });
+    for (let column = 34; column <= 45; ++column)
+      if (cell(refused, 13, column) !== cell(failed, 13, column)) faults++;
+    if (faults) keepForLooking('refused', refused, failed);
+    check(faults === 0, `a refused slot shows the game's "file write error" box over the screen a failed write leaves` +
+      (faults ? ` (${faults} faults)` : ''));
+    const slotAfter = (await folderFiles(quotaPage))['HOUSE.PZ3'];
+    const storedAfter = await storedSlot();
+    check(slotBefore && storedBefore && Buffer.from(slotBefore).equals(Buffer.from(storedBefore)) &&
+      Buffer.from(slotAfter).equals(Buffer.from(slotBefore)) &&
+      Buffer.from(storedAfter).equals(Buffer.from(slotBefore)),
+      'after the refused store the slot keeps its earlier bytes, in the game\'s folder and in the database');
+    await quotaSession.send('Storage.overrideQuotaForOrigin', { origin });
+    await quotaContext.close();
+  }
+
   // The figures, side by side with the floor page.
   const floorServer = await serve(floorDir, port + 1);
   const game = await measure(browser, server, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);

@@ -238,7 +238,7 @@ Module.tavikPage = (() => {
         });
         return 1;
       } catch (e) {
-        console.warn('TAVIK: cannot store ' + path + ': ' + e + ' ' + (e.errno || '') + ' ' + JSON.stringify(FS.readdir(folder)));
+        console.warn('TAVIK: cannot store ' + path + ': ' + (e && e.name ? e.name : e));
         return 0;
       }
     },
