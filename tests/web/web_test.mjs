@@ -522,7 +522,9 @@ try {
   await second.goto(url);
   await second.waitForFunction(() => document.getElementById('note').textContent.length > 0);
   const note = await second.evaluate(() => document.getElementById('note').textContent);
-  check(/another tab/.test(note) && !(await second.evaluate(() => !!window.Module)),
+  await second.waitForTimeout(500);
+  check(/another tab/.test(note) && await second.evaluate(() =>
+    !window.Module || (!Module.calledRun && !(Module.tavikPage && Module.tavikPage.frames))),
     'a second tab says the game is open in another tab and starts none');
   await second.close();
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Starts the game once this tab holds the folder: a second tab on the same folder would undo
-// the first one's marks, so it does not start a game.
+// The page's buttons: full screen, Import and Export (the game itself is started by the
+// page's head).
 'use strict';
 
 (() => {
@@ -52,30 +52,4 @@
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
-  function start() {
-    performance.mark('tavik-start');
-    window.Module = {
-      onRuntimeInitialized() {
-        performance.mark('tavik-main');
-        note.textContent = '';
-      },
-    };
-    const script = document.createElement('script');
-    script.src = 'tavik.js';
-    document.body.appendChild(script);
-  }
-  if (!navigator.locks) {
-    start();
-    return;
-  }
-  navigator.locks.request('tavik-folder', { ifAvailable: true }, (lock) => {
-    if (!lock) {
-      note.textContent = 'TAVIK is open in another tab. Close it there to play here.';
-      document.title = 'TAVIK (open in another tab)';
-      return undefined;
-    }
-    start();
-    // Held for as long as this tab lives.
-    return new Promise(() => {});
-  });
 })();

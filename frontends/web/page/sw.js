@@ -6,7 +6,7 @@
 'use strict';
 
 const cacheName = 'tavik';
-const shell = ['./', 'index.html', 'start.js', 'folder_files.js', 'tavik.js', 'tavik.wasm', 'tavik.data',
+const shell = ['./', 'index.html', 'start.js', 'folder_files.js', 'tavik.js', 'tavik.wasm',
   'manifest.webmanifest', 'icon-48.png', 'icon-128.png', 'icon-256.png'];
 
 self.addEventListener('install', (event) => {
@@ -16,13 +16,17 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));
 
+let opened = null;
+const cache = () => opened || (opened = caches.open(cacheName));
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
-  event.respondWith(caches.open(cacheName).then(async (cache) => {
-    const kept = await cache.match(request, { ignoreSearch: true });
+  event.respondWith(cache().then(async (files) => {
+    const kept = await files.match(request, { ignoreSearch: true });
+    if (kept && request.mode !== 'navigate') return kept;
     const fresh = fetch(request).then((response) => {
-      if (response.ok) cache.put(request, response.clone());
+      if (response.ok) files.put(request, response.clone());
       return response;
     });
     if (kept) {

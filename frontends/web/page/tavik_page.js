@@ -6,6 +6,7 @@
 
 performance.mark('tavik-script');
 Module.tavikPage = (() => {
+  const early = window.tavikEarly;
   const folder = '/tavik';
   const width = 640, height = 200, rowBytes = 80;
   const lit = 0xffffffff, dark = 0xff000000;
@@ -208,9 +209,10 @@ Module.tavikPage = (() => {
     present,
     bell,
     async fetchInto(name, address, size) {
-      performance.mark('tavik-fetch-' + name);
       try {
-        const response = await fetch(name);
+        const started = early && early.glyphs[name];
+        if (started) delete early.glyphs[name];
+        const response = await (started || fetch(name));
         if (!response.ok) return -1;
         const bytes = new Uint8Array(await response.arrayBuffer());
         HEAPU8.set(bytes.subarray(0, size), address);
@@ -220,8 +222,7 @@ Module.tavikPage = (() => {
       }
     },
     storeFolder() {
-      performance.mark('tavik-seeded');
-      return new Promise((done) => FS.syncfs(false, (error) => { performance.mark('tavik-seed-stored'); done(error ? 0 : 1); }));
+      return new Promise((done) => FS.syncfs(false, (error) => done(error ? 0 : 1)));
     },
     // One file, as IDBFS stores it; done only when the database says the write is complete.
     async storeFile(path) {
@@ -254,6 +255,18 @@ Module.tavikPage = (() => {
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     performance.mark('tavik-prerun');
+    if (early && document.readyState === 'loading') {
+      addRunDependency('tavik-page');
+      early.whenRead(() => {
+        setUpPage();
+        removeRunDependency('tavik-page');
+      });
+    } else {
+      setUpPage();
+    }
+  });
+  // The canvas, the keys and the player's folder, once the page's body is there.
+  function setUpPage() {
     canvas = document.getElementById('screen');
     place();
     window.addEventListener('resize', place);
@@ -265,8 +278,15 @@ Module.tavikPage = (() => {
     document.addEventListener('pointerdown', () => setTimeout(() => ime.focus(), 0));
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
+    // The game starts only in the tab that holds the folder.
+    if (early && early.holdsFolder) {
+      addRunDependency('tavik-tab');
+      early.holdsFolder.then((holds) => {
+        if (holds) removeRunDependency('tavik-tab');
+      });
+    }
     addRunDependency('tavik-folder');
-    FS.syncfs(true, (error) => {
+    const folderRead = (error) => {
       performance.mark('tavik-folder-read');
       // Without its folder the game does not start: a first visit's seeding would replace the
       // stored folder with a fresh one.
@@ -276,7 +296,33 @@ Module.tavikPage = (() => {
         return;
       }
       removeRunDependency('tavik-folder');
-    });
-  });
+    };
+    if (!early || !early.folder) {
+      FS.syncfs(true, folderRead);
+      return;
+    }
+    // The records the page's head has read, put in place as the file system's own reading of
+    // the database puts them (a directory comes before the files in it: the paths are sorted).
+    early.folder.then(({ db, paths, records }) => {
+      IDBFS.dbs[folder] = db;
+      for (let i = 0; i < paths.length; ++i) {
+        if (paths[i] === folder) continue;
+        let failure = null;
+        IDBFS.storeLocalEntry(paths[i], records[i], (error) => { failure = error; });
+        if (failure) throw failure;
+      }
+      folderRead(null);
+    }).catch(folderRead);
+  }
+
+  // The module the page's head began compiling as it arrived.
+  if (early && early.module) {
+    Module.instantiateWasm = (imports, receive) => {
+      early.module.then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module)))
+        .catch((error) => abort('the game\'s module cannot start: ' + error));
+      return {};
+    };
+  }
   return page;
 })();
