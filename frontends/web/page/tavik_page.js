@@ -4,6 +4,7 @@
 // key: the game's wait is a promise that a key event settles.
 'use strict';
 
+// Marks named tavik-... on the page's timeline show where a start spends its time.
 performance.mark('tavik-script');
 Module.tavikPage = (() => {
   const early = window.tavikEarly;
@@ -223,6 +224,34 @@ Module.tavikPage = (() => {
     },
     storeFolder() {
       return new Promise((done) => FS.syncfs(false, (error) => done(error ? 0 : 1)));
+    },
+    // Every file of the folder in one transaction, begun now, so that any store begun later
+    // runs after it; the game does not wait for it. A folder that could not be kept is seeded
+    // again at the next start.
+    keepFolder() {
+      const db = IDBFS.dbs[folder];
+      if (!db) {
+        FS.syncfs(false, () => {});
+        return;
+      }
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      transaction.onabort = () => console.warn('TAVIK: cannot store the folder: ' +
+        (transaction.error && transaction.error.name));
+      const files = transaction.objectStore('FILE_DATA');
+      const keep = (directory) => {
+        for (const name of FS.readdir(directory)) {
+          if (name === '.' || name === '..') continue;
+          const path = directory + '/' + name;
+          const info = FS.stat(path);
+          if (FS.isDir(info.mode)) {
+            files.put({ timestamp: info.mtime, mode: info.mode }, path);
+            keep(path);
+          } else if (FS.isFile(info.mode)) {
+            files.put({ timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) }, path);
+          }
+        }
+      };
+      keep(folder);
     },
     // One file, as IDBFS stores it; done only when the database says the write is complete.
     async storeFile(path) {
