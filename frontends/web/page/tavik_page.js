@@ -210,12 +210,15 @@ Module.tavikPage = (() => {
     present,
     bell,
     async fetchInto(name, address, size) {
+      const fetchBytes = () => fetch(name).then((response) => (response.ok ? response.arrayBuffer() : null));
       try {
+        // A block the page's head has fetched already is taken at once, so that no frame of
+        // the page is drawn before the game's first.
         const started = early && early.glyphs[name];
         if (started) delete early.glyphs[name];
-        const response = await (started || fetch(name));
-        if (!response.ok) return -1;
-        const bytes = new Uint8Array(await response.arrayBuffer());
+        const got = (started && await started.catch(() => null)) || await fetchBytes();
+        if (!got) return -1;
+        const bytes = new Uint8Array(got);
         HEAPU8.set(bytes.subarray(0, size), address);
         return bytes.length;
       } catch (e) {
