@@ -599,6 +599,38 @@ try {
   check(scriptIdle < 0.010, `over 10 s at the key wait the page runs ${(scriptIdle * 1000).toFixed(2)} ms of script (< 10)`);
   await context.close();
 
+  // A new build reaches a browser that has the old one, whole: the service worker of the new
+  // build (stamped with another version) keeps its files in a cache of its own.
+  {
+    const copy = path.join(work, 'site-copy');
+    fs.cpSync(siteDir, copy, { recursive: true });
+    const copyServer = await serve(copy, port + 3);
+    const updateContext = await browser.newContext({ viewport });
+    const updatePage = await updateContext.newPage();
+    await updatePage.goto(copyServer.url);
+    await updatePage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+    await updatePage.evaluate(() => navigator.serviceWorker.ready);
+    fs.appendFileSync(path.join(copy, 'index.html'), '<!-- the next build -->\n');
+    fs.rmSync(path.join(copy, 'index.html.gz'), { force: true });
+    fs.rmSync(path.join(copy, 'sw.js.gz'), { force: true });
+    execFileSync('cmake', ['-DSOURCE=' + path.join(sourceDir, 'frontends', 'web', 'page', 'sw.js'),
+      '-DSITE=' + copy, '-P', path.join(sourceDir, 'frontends', 'web', 'stamp_worker.cmake')]);
+    // The browser looks for a new worker a moment after a visit: the visits are 3 s apart.
+    let visits = 0, renewed = false;
+    while (!renewed && visits < 5) {
+      ++visits;
+      await updatePage.reload();
+      await updatePage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+      renewed = await updatePage.evaluate(() =>
+        new XMLSerializer().serializeToString(document).includes('the next build'));
+      if (!renewed) await updatePage.waitForTimeout(3000);
+    }
+    const cacheNames = await updatePage.evaluate(() => caches.keys());
+    check(renewed && cacheNames.length === 1, `a new build is played from a later visit on, with only its own files kept (visit ${visits}, caches ${cacheNames.join(' ')})`);
+    await updateContext.close();
+    copyServer.close();
+  }
+
   // A store the browser refuses for want of room: the origin's quota is set below what the
   // folder already takes, so IndexedDB itself aborts the save with a QuotaExceededError. The
   // game shows its failed write, as the headless program shows it for a slot it cannot write

@@ -13,8 +13,8 @@ const shell = ['./', 'index.html', 'start.js', 'folder_files.js', 'tavik.js', 't
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(shell)));
   // Where the browser can, it answers the page's own files from this build's cache itself,
-  // without starting the worker (a start of the worker took 10 ms of every visit); what the
-  // cache lacks goes to the network.
+  // without starting the worker; what the cache lacks goes to the network. The page asks for
+  // a new build at each visit (start.js).
   if (event.addRoutes) {
     const pathname = (name) => new URL(name, self.registration.scope).pathname;
     event.waitUntil(event.addRoutes(shell.map((name) => ({
