@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The web edition in Debian's Chromium: the page's canvas against the headless program's
-// screenshots for the same keys, the files both write, the folder kept over reloads and
-// restarts, a refused store, a second tab, and no work while the game waits for a key. Also
-// measures the page against the floor page of bench/web_floor.
+// The web edition in Debian's Chromium, served by the project's own server (compressed): the
+// page's canvas against the headless program's screenshots for the same keys, the files both
+// write, the folder kept over reloads and restarts, a store refused for want of quota, a second
+// tab, a new build, and no work while the game waits for a key. Also measures the page against
+// the floor page of bench/web_floor.
 //
 // node web_test.mjs SITE_DIR TAVIK_BINARY SOURCE_DIR [--figures]
 import { chromium } from 'playwright-core';
