@@ -397,6 +397,7 @@ async function measure(browser, server, state, startKeys, keys) {
   const cpuBefore = await cpu(), scriptBefore = await scriptTime();
   await page.waitForTimeout(10000);
   const idleCpu = Math.round(((await cpu()) - cpuBefore) * 1000);
+  const idleRenderers = (await renderers()).length;
   const idleScript = +(((await scriptTime()) - scriptBefore) * 1000).toFixed(2);
   let memory = 0;
   for (const p of await renderers()) {
@@ -422,7 +423,7 @@ async function measure(browser, server, state, startKeys, keys) {
   const laterFirstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
   await browserSession.detach();
   await context.close();
-  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
+  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleRenderers, idleScript, memory: Math.round(memory),
     keyToFrame: +delays[delays.length >> 1].toFixed(2) };
 }
 
@@ -745,8 +746,12 @@ try {
   row('script over 10 s idle', game.idleScript, least.idleScript, 'ms');
   row('key to changed frame (median)', game.keyToFrame, least.keyToFrame, 'ms');
   check(game.bytes <= 300 * 1024, `a puzzle with a Latin hint transfers ${(game.bytes / 1024).toFixed(0)} KB compressed (<= 300)`);
-  // Process CPU times come in clock ticks of 10 ms: one tick either way is no difference.
-  check(game.idleCpu <= 2 * least.idleCpu + 10, 'the idle renderer CPU is within 2x of the floor page');
+  // Process CPU times come in clock ticks of 10 ms: one tick either way in each renderer is no
+  // difference.
+  const ticks = 10 * Math.max(game.idleRenderers, least.idleRenderers, 1);
+  check(game.idleCpu <= 2 * least.idleCpu + ticks,
+    `the idle renderer CPU is within 2x of the floor page (${game.idleCpu} ms in ${game.idleRenderers} renderers, ` +
+    `${least.idleCpu} ms in ${least.idleRenderers})`);
 } finally {
   await browser.close();
   server.close();
