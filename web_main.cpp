@@ -29,11 +29,13 @@
 // page_text_ready when the input method has finished text (page_take_text gives it).
 EM_ASYNC_JS(int, page_next_input, (), { return await Module.tavikPage.nextInput(); });
 EM_ASYNC_JS(void, page_sleep, (int milliseconds), { await Module.tavikPage.sleep(milliseconds); });
-// Writes the player's folder, or one file of it, to the browser's database: 1 once it is
-// stored, 0 when the database refused it.
-EM_ASYNC_JS(int, page_store_folder, (), { return await Module.tavikPage.storeFolder(); });
+// Writes one file of the player's folder to the browser's database: 1 once it is stored, 0 when
+// the database refused it.
 EM_ASYNC_JS(int, page_store_file, (const char* path),
             { return await Module.tavikPage.storeFile(UTF8ToString(path)); });
+// Has the whole folder written to the database, without waiting: the stores of the game's own
+// files come after it.
+EM_JS(void, page_keep_folder, (), { Module.tavikPage.keepFolder(); });
 EM_JS(int, page_take_text, (char* buffer, int size),
       { return Module.tavikPage.takeText(buffer, size); });
 EM_JS(void, page_present, (const std::uint8_t* picture), { Module.tavikPage.present(picture); });
@@ -133,7 +135,7 @@ int main() {
         std::string error;
         set_up_machine();
         if (!make_player_folder(&folder, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-        page_store_folder();
+        page_keep_folder();
     }
     set_up_machine();
     static web_front_end end;

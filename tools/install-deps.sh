@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick libx11-dev libxext-dev openbox x11-utils
     desktop-file-utils appstream shared-mime-info libglib2.0-bin time util-linux git
     debhelper dpkg-dev fakeroot lintian
-    emscripten node-acorn binaryen nodejs chromium python3
+    emscripten node-acorn binaryen nodejs chromium python3 zopfli
 )
 
 missing=()

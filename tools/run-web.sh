@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the web edition into build-web/site (a folder of static files that any web server can
 # serve) and serves it on http://127.0.0.1:8080/ (--port=N for another port; --build-only
-# builds and stops). Installs what is missing with apt-get.
+# builds and stops), compressed, with the project's own server. Installs what is missing with
+# apt-get.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 port=8080
@@ -32,4 +33,4 @@ cmake --build "$top/build-web/wasm" -j"$jobs"
 echo "The page is in $top/build-web/site"
 [ "$serve" = 1 ] || exit 0
 echo "Serving TAVIK on http://127.0.0.1:$port/ (Ctrl+C stops)"
-exec python3 -m http.server --bind 127.0.0.1 --directory "$top/build-web/site" "$port"
+exec python3 "$top/frontends/web/serve_site.py" "$top/build-web/site" --port="$port"

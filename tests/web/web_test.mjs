@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The web edition in Debian's Chromium: the page's canvas against the headless program's
-// screenshots for the same keys, the files both write, the folder kept over reloads and
-// restarts, a refused store, a second tab, and no work while the game waits for a key. Also
-// measures the page against the floor page of bench/web_floor.
+// The web edition in Debian's Chromium, served by the project's own server (compressed): the
+// page's canvas against the headless program's screenshots for the same keys, the files both
+// write, the folder kept over reloads and restarts, a store refused for want of quota, a second
+// tab, a new build, and no work while the game waits for a key. Also measures the page against
+// the floor page of bench/web_floor.
 //
 // node web_test.mjs SITE_DIR TAVIK_BINARY SOURCE_DIR [--figures]
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import zlib from 'node:zlib';
 
 const [siteDir, tavikBinary, sourceDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
@@ -33,36 +35,60 @@ function check(condition, what) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A static server that counts what it sends, compressed when the browser asks for it.
+// The page served as run-web.sh serves it, by the project's own server; its log of answers
+// gives what went over the wire.
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 // The first transfer of each file since the last reset (a service worker fetches again what
-// the page fetched).
+// the page fetched): its bytes as sent and as stored.
 const sent = { files: new Map() };
-function serve(root, port) {
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
+async function serve(root, port) {
+  const child = spawn('python3', [path.join(sourceDir, 'frontends', 'web', 'serve_site.py'), root,
+    `--port=${port}`, '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = readline.createInterface({ input: child.stdout });
+  const marks = new Map();
+  await new Promise((resolve, reject) => {
+    lines.once('line', resolve);
+    child.once('exit', (code) => reject(new Error('the server stopped: ' + code)));
+  });
+  lines.on('line', (line) => {
+    const m = /^GET (\S+) (\d+) (\d+) (gzip|identity)$/.exec(line);
+    if (!m) return;
+    let name = decodeURIComponent(new URL(m[1], 'http://x').pathname);
+    if (marks.has(name)) {
+      marks.get(name)();
       return;
     }
-    let body = fs.readFileSync(file);
-    const plain = body.length;
-    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache' };
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
-      headers['Content-Encoding'] = 'gzip';
-    }
-    if (!sent.files.has(name)) sent.files.set(name, { plain, bytes: body.length });
-    response.writeHead(200, headers);
-    response.end(body);
+    if (name.endsWith('/')) name += 'index.html';
+    if (m[2] !== '200' || sent.files.has(name)) return;
+    sent.files.set(name, { plain: fs.statSync(path.join(root, name)).size, bytes: Number(m[3]),
+      encoding: m[4] });
   });
-  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+  let count = 0;
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => child.kill(),
+    // Resolves once every answer sent before it is in sent.files.
+    caughtUp: () => new Promise((resolve) => {
+      const name = `/.caught-up-${++count}`;
+      marks.set(name, resolve);
+      http.get(`http://127.0.0.1:${port}${name}`, (response) => response.resume());
+    }),
+  };
+}
+
+// One answer of the server to a request for the path as it is written: its status, headers
+// and body as sent.
+function get(base, name, headers) {
+  const { hostname, port } = new URL(base);
+  const requestPath = name.startsWith('/') || name.startsWith('.') ? name : new URL(name, base).pathname;
+  return new Promise((resolve, reject) => {
+    http.get({ hostname, port, path: requestPath, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +354,7 @@ async function openGame(context, url) {
 // The figures of one page in a fresh context of its own: the first frame after navigation, the
 // bytes it fetched, the renderer's memory and CPU while it waits, and the time from a key to
 // the changed frame.
-async function measure(browser, target, state, startKeys, keys) {
+async function measure(browser, server, state, startKeys, keys) {
   const browserSession = await browser.newBrowserCDPSession();
   const allRenderers = async () => (await browserSession.send('SystemInfo.getProcessInfo'))
     .processInfo.filter((p) => p.type === 'renderer');
@@ -337,11 +363,12 @@ async function measure(browser, target, state, startKeys, keys) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   sent.files.clear();
-  await page.goto(target);
+  await page.goto(server.url);
   const ready = `window.${state.split('.')[0]} && ${state} && ${state}.frames > 0`;
   await page.waitForFunction(ready, null, { timeout: 30000 });
   if (state === 'Module.tavikPage') await waitIdle(page);
   const firstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
+  await server.caughtUp();
   let bytes = 0, plain = 0;
   for (const file of sent.files.values()) {
     bytes += file.bytes;
@@ -370,6 +397,7 @@ async function measure(browser, target, state, startKeys, keys) {
   const cpuBefore = await cpu(), scriptBefore = await scriptTime();
   await page.waitForTimeout(10000);
   const idleCpu = Math.round(((await cpu()) - cpuBefore) * 1000);
+  const idleRenderers = (await renderers()).length;
   const idleScript = +(((await scriptTime()) - scriptBefore) * 1000).toFixed(2);
   let memory = 0;
   for (const p of await renderers()) {
@@ -395,7 +423,7 @@ async function measure(browser, target, state, startKeys, keys) {
   const laterFirstFrame = Math.round(await page.evaluate(`${state}.firstFrameTime`));
   await browserSession.detach();
   await context.close();
-  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleScript, memory: Math.round(memory),
+  return { firstFrame, laterFirstFrame, bytes, plain, idleCpu, idleRenderers, idleScript, memory: Math.round(memory),
     keyToFrame: +delays[delays.length >> 1].toFixed(2) };
 }
 
@@ -412,10 +440,38 @@ const viewport = { width: 1300, height: 1060 };
 const profile = path.join(work, 'profile');
 
 try {
+  // The server sends the precompressed files to a browser that takes gzip, the files
+  // themselves to one that does not, the module as application/wasm, and nothing from outside
+  // the folder.
+  const wasmFile = fs.readFileSync(path.join(siteDir, 'tavik.wasm'));
+  const packed = await get(url, 'tavik.wasm', { 'Accept-Encoding': 'gzip, deflate, br' });
+  const unpacked = await get(url, 'tavik.wasm', { 'Accept-Encoding': 'gzip;q=0, identity' });
+  check(packed.status === 200 && packed.headers['content-encoding'] === 'gzip' &&
+    packed.headers['content-type'] === 'application/wasm' && packed.body.length < wasmFile.length &&
+    zlib.gunzipSync(packed.body).equals(wasmFile) && unpacked.status === 200 &&
+    !unpacked.headers['content-encoding'] && unpacked.body.equals(wasmFile),
+    `the server sends tavik.wasm gzipped (${packed.body.length} B) or plain (${unpacked.body.length} B) as asked`);
+  // A folder of its own with a file beside it and a link out of it.
+  const walled = path.join(work, 'walled');
+  fs.mkdirSync(path.join(walled, 'site'), { recursive: true });
+  fs.writeFileSync(path.join(walled, 'secret.txt'), 'not to be served');
+  fs.writeFileSync(path.join(walled, 'site', 'index.html'), 'inside');
+  fs.symlinkSync(path.join(walled, 'secret.txt'), path.join(walled, 'site', 'link.txt'));
+  const walledServer = await serve(path.join(walled, 'site'), port + 2);
+  const outside = [];
+  for (const name of ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt',
+    '/x/..%2f..%2fsecret.txt', '/link.txt', '/index.html%00', '..%2fsecret.txt'])
+    outside.push((await get(walledServer.url.slice(0, -1), name, {})).status);
+  const inside = await get(walledServer.url.slice(0, -1), '/', {});
+  walledServer.close();
+  check(outside.every((status) => status === 404) && inside.body.toString() === 'inside',
+    `the server serves its folder and nothing outside it (${outside.join(' ')})`);
+
   // One game through the main screens, with the same keys in the page and in the headless
   // program, starting from the folder the page seeded.
   let context = await chromium.launchPersistentContext(profile, { ...launchOptions, viewport });
   let page = await openGame(context, url);
+  await server.caughtUp();
   check(fetched(/glyphs\/k1-/).length === 0,
     `a puzzle with a Latin hint fetches no kanji (glyphs fetched: ${fetched(/glyphs\//).join(' ')})`);
   const seeded = await folderFiles(page);
@@ -435,6 +491,7 @@ try {
       `the canvas shows the headless picture at "${name}"` +
       (wrong || got.faults ? ` (${wrong} pixels differ, ${got.faults} faults)` : ''));
   }
+  await server.caughtUp();
   const kanji = fetched(/glyphs\/k1-/);
   check(kanji.length > 0 && kanji.length < 15 && new Set(kanji.map((n) => n.split('-')[1])).size === 1,
     `a Japanese hint fetches only the kanji blocks of its size that it needs (${kanji.join(' ')})`);
@@ -467,7 +524,9 @@ try {
   await second.goto(url);
   await second.waitForFunction(() => document.getElementById('note').textContent.length > 0);
   const note = await second.evaluate(() => document.getElementById('note').textContent);
-  check(/another tab/.test(note) && !(await second.evaluate(() => !!window.Module)),
+  await second.waitForTimeout(500);
+  check(/another tab/.test(note) && await second.evaluate(() =>
+    !window.Module || (!Module.calledRun && !(Module.tavikPage && Module.tavikPage.frames))),
     'a second tab says the game is open in another tab and starts none');
   await second.close();
 
@@ -542,10 +601,137 @@ try {
   check(scriptIdle < 0.010, `over 10 s at the key wait the page runs ${(scriptIdle * 1000).toFixed(2)} ms of script (< 10)`);
   await context.close();
 
+  // A new build reaches a browser that has the old one, whole: the service worker of the new
+  // build (stamped with another version) keeps its files in a cache of its own.
+  {
+    const copy = path.join(work, 'site-copy');
+    fs.cpSync(siteDir, copy, { recursive: true });
+    const copyServer = await serve(copy, port + 3);
+    const updateContext = await browser.newContext({ viewport });
+    const updatePage = await updateContext.newPage();
+    await updatePage.goto(copyServer.url);
+    await updatePage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+    await updatePage.evaluate(() => navigator.serviceWorker.ready);
+    fs.appendFileSync(path.join(copy, 'index.html'), '<!-- the next build -->\n');
+    fs.rmSync(path.join(copy, 'index.html.gz'), { force: true });
+    fs.rmSync(path.join(copy, 'sw.js.gz'), { force: true });
+    execFileSync('cmake', ['-DSOURCE=' + path.join(sourceDir, 'frontends', 'web', 'page', 'sw.js'),
+      '-DSITE=' + copy, '-P', path.join(sourceDir, 'frontends', 'web', 'stamp_worker.cmake')]);
+    // The browser looks for a new worker a moment after a visit: the visits are 3 s apart.
+    let visits = 0, renewed = false;
+    while (!renewed && visits < 5) {
+      ++visits;
+      await updatePage.reload();
+      await updatePage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+      renewed = await updatePage.evaluate(() =>
+        new XMLSerializer().serializeToString(document).includes('the next build'));
+      if (!renewed) await updatePage.waitForTimeout(3000);
+    }
+    const cacheNames = await updatePage.evaluate(() => caches.keys());
+    check(renewed && cacheNames.length === 1, `a new build is played from a later visit on, with only its own files kept (visit ${visits}, caches ${cacheNames.join(' ')})`);
+    await updateContext.close();
+    copyServer.close();
+  }
+
+  // A store the browser refuses for want of room: the origin's quota is set below what the
+  // folder already takes, so IndexedDB itself aborts the save with a QuotaExceededError. The
+  // game shows its failed write, as the headless program shows it for a slot it cannot write
+  // (there a directory stands in the slot file's place), and the slot keeps its earlier bytes.
+  {
+    const quotaContext = await browser.newContext({ viewport });
+    const quotaPage = await quotaContext.newPage();
+    const refusals = [];
+    quotaPage.on('console', (m) => { if (/cannot store/.test(m.text())) refusals.push(m.text()); });
+    const quotaSession = await quotaContext.newCDPSession(quotaPage);
+    const origin = url.slice(0, -1);
+    await quotaPage.goto(url);
+    await quotaPage.waitForFunction(() => window.Module && Module.tavikPage && Module.tavikPage.frames > 0);
+    await waitIdle(quotaPage);
+    const quotaFolder = path.join(work, 'c3', 'TAVIK');
+    writeFolder(quotaFolder, await folderFiles(quotaPage));
+    await play(quotaPage, 'Enter Space S 3 Enter');
+    await waitIdle(quotaPage);
+    const slotBefore = (await folderFiles(quotaPage))['HOUSE.PZ3'];
+    const storedSlot = () => quotaPage.evaluate(() => new Promise((resolve) => IDBFS.getDB('/tavik',
+      (error, db) => {
+        const request = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/tavik/HOUSE.PZ3');
+        request.onsuccess = () => resolve(request.result ? Array.from(request.result.contents) : null);
+      })));
+    const storedBefore = await storedSlot();
+    const { usage } = await quotaSession.send('Storage.getUsageAndQuota', { origin });
+    await quotaSession.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    const limited = await quotaSession.send('Storage.getUsageAndQuota', { origin });
+    // The database takes a new quota once its reckoning of the room left is renewed (within
+    // half a minute): a scratch database of the page's origin shows when.
+    const probeSeconds = await quotaPage.evaluate(async () => {
+      const db = await new Promise((resolve, reject) => {
+        const opening = indexedDB.open('quota-probe', 1);
+        opening.onupgradeneeded = () => opening.result.createObjectStore('probe');
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+      for (let second = 0; second < 60; ++second) {
+        const outcome = await new Promise((resolve) => {
+          const transaction = db.transaction(['probe'], 'readwrite');
+          transaction.objectStore('probe').put(new Uint8Array(64), second);
+          transaction.oncomplete = () => resolve('stored');
+          transaction.onabort = () => resolve(transaction.error && transaction.error.name);
+        });
+        if (outcome === 'QuotaExceededError') return second;
+        await new Promise((wake) => setTimeout(wake, 1000));
+      }
+      return -1;
+    });
+    const refusedKeys = 'Right Space S 3 Enter shot=refused';
+    const refused = (await play(quotaPage, refusedKeys)).refused.picture;
+    // The headless program cannot write the slot where a directory has its name: its box says
+    // "file not write" (the file cannot be made), the page's "file write error" (the game's
+    // word for a file that was written but could not be completed).
+    fs.mkdirSync(path.join(quotaFolder, 'HOUSE.PZ3', 'IN'), { recursive: true });
+    fs.mkdirSync(path.join(work, 'home3'));
+    const failed = headlessRun('Enter Space ' + refusedKeys, quotaFolder, path.join(work, 'home3')).refused;
+    check(limited.overrideActive && limited.quota === 1 && usage > 0 && probeSeconds >= 0 &&
+      refusals.length === 1 && /QuotaExceededError/.test(refusals[0]),
+      `IndexedDB refuses the save for want of quota (${refusals[0] || 'no refusal'}; the quota taken after ${probeSeconds} s)`);
+    // The box of two lines, 16 characters wide: x 248 to 391, y 88 to 119, its outline 3 pixels
+    // in; the first line from column 32 of text row 12, "Hit any key" and the block cursor from
+    // column 34 of row 13, in the glyphs the headless box shows.
+    const lit = (picture, x, y) => (picture[y * 80 + (x >> 3)] & (0x80 >> (x & 7))) !== 0;
+    const cell = (picture, row, column) =>
+      Array.from({ length: 8 }, (_, line) => picture[(row * 8 + line) * 80 + column]).join();
+    let faults = 0;
+    for (let y = 0; y < 200; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const inBox = x >= 248 && x <= 391 && y >= 88 && y <= 119;
+        if (!inBox && lit(refused, x, y) !== lit(failed, x, y)) faults++;
+        const onOutline = inBox && x >= 251 && x <= 388 && y >= 91 && y <= 116 &&
+          (x === 251 || x === 388 || y === 91 || y === 116);
+        if (onOutline && !lit(refused, x, y)) faults++;
+      }
+    }
+    const headlessColumn = (c) => 33 + 'file not write'.indexOf(c);
+    [...'file write error'].forEach((c, k) => {
+      if (cell(refused, 12, 32 + k) !== cell(failed, 12, headlessColumn(c))) faults++;
+    });
+    for (let column = 34; column <= 45; ++column)
+      if (cell(refused, 13, column) !== cell(failed, 13, column)) faults++;
+    if (faults) keepForLooking('refused', refused, failed);
+    check(faults === 0, `a refused slot shows the game's "file write error" box over the screen a failed write leaves` +
+      (faults ? ` (${faults} faults)` : ''));
+    const slotAfter = (await folderFiles(quotaPage))['HOUSE.PZ3'];
+    const storedAfter = await storedSlot();
+    check(slotBefore && storedBefore && Buffer.from(slotBefore).equals(Buffer.from(storedBefore)) &&
+      Buffer.from(slotAfter).equals(Buffer.from(slotBefore)) &&
+      Buffer.from(storedAfter).equals(Buffer.from(slotBefore)),
+      'after the refused store the slot keeps its earlier bytes, in the game\'s folder and in the database');
+    await quotaSession.send('Storage.overrideQuotaForOrigin', { origin });
+    await quotaContext.close();
+  }
+
   // The figures, side by side with the floor page.
   const floorServer = await serve(floorDir, port + 1);
-  const game = await measure(browser, url, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
-  const least = await measure(browser, `http://127.0.0.1:${port + 1}/`, 'floor', [], ['KeyA']);
+  const game = await measure(browser, server, 'Module.tavikPage', ['Enter'], ['ArrowRight', 'ArrowLeft']);
+  const least = await measure(browser, floorServer, 'floor', [], ['KeyA']);
   floorServer.close();
   const row = (what, a, b, unit) =>
     console.log(`     ${what.padEnd(34)} ${String(a).padStart(10)} ${String(b).padStart(10)} ${unit}` +
@@ -560,8 +746,12 @@ try {
   row('script over 10 s idle', game.idleScript, least.idleScript, 'ms');
   row('key to changed frame (median)', game.keyToFrame, least.keyToFrame, 'ms');
   check(game.bytes <= 300 * 1024, `a puzzle with a Latin hint transfers ${(game.bytes / 1024).toFixed(0)} KB compressed (<= 300)`);
-  // Process CPU times come in clock ticks of 10 ms: one tick either way is no difference.
-  check(game.idleCpu <= 2 * least.idleCpu + 10, 'the idle renderer CPU is within 2x of the floor page');
+  // Process CPU times come in clock ticks of 10 ms: one tick either way in each renderer is no
+  // difference.
+  const ticks = 10 * Math.max(game.idleRenderers, least.idleRenderers, 1);
+  check(game.idleCpu <= 2 * least.idleCpu + ticks,
+    `the idle renderer CPU is within 2x of the floor page (${game.idleCpu} ms in ${game.idleRenderers} renderers, ` +
+    `${least.idleCpu} ms in ${least.idleRenderers})`);
 } finally {
   await browser.close();
   server.close();

@@ -4,7 +4,10 @@
 // key: the game's wait is a promise that a key event settles.
 'use strict';
 
+// Marks named tavik-... on the page's timeline show where a start spends its time.
+performance.mark('tavik-script');
 Module.tavikPage = (() => {
+  const early = window.tavikEarly;
   const folder = '/tavik';
   const width = 640, height = 200, rowBytes = 80;
   const lit = 0xffffffff, dark = 0xff000000;
@@ -99,7 +102,10 @@ Module.tavikPage = (() => {
     drawLines(first, last);
     page.frames++;
     page.frameTime = performance.now();
-    if (page.frames === 1) page.firstFrameTime = page.frameTime;
+    if (page.frames === 1) {
+      page.firstFrameTime = page.frameTime;
+      performance.mark('tavik-first-frame');
+    }
   }
 
   // The screen at scale 2 (1280 x 1000), as the window saves it.
@@ -204,10 +210,15 @@ Module.tavikPage = (() => {
     present,
     bell,
     async fetchInto(name, address, size) {
+      const fetchBytes = () => fetch(name).then((response) => (response.ok ? response.arrayBuffer() : null));
       try {
-        const response = await fetch(name);
-        if (!response.ok) return -1;
-        const bytes = new Uint8Array(await response.arrayBuffer());
+        // A block the page's head has fetched already is taken at once, so that no frame of
+        // the page is drawn before the game's first.
+        const started = early && early.glyphs[name];
+        if (started) delete early.glyphs[name];
+        const got = (started && await started.catch(() => null)) || await fetchBytes();
+        if (!got) return -1;
+        const bytes = new Uint8Array(got);
         HEAPU8.set(bytes.subarray(0, size), address);
         return bytes.length;
       } catch (e) {
@@ -216,6 +227,34 @@ Module.tavikPage = (() => {
     },
     storeFolder() {
       return new Promise((done) => FS.syncfs(false, (error) => done(error ? 0 : 1)));
+    },
+    // Every file of the folder in one transaction, begun now, so that any store begun later
+    // runs after it; the game does not wait for it. A folder that could not be kept is seeded
+    // again at the next start.
+    keepFolder() {
+      const db = IDBFS.dbs[folder];
+      if (!db) {
+        FS.syncfs(false, () => {});
+        return;
+      }
+      const transaction = db.transaction(['FILE_DATA'], 'readwrite');
+      transaction.onabort = () => console.warn('TAVIK: cannot store the folder: ' +
+        (transaction.error && transaction.error.name));
+      const files = transaction.objectStore('FILE_DATA');
+      const keep = (directory) => {
+        for (const name of FS.readdir(directory)) {
+          if (name === '.' || name === '..') continue;
+          const path = directory + '/' + name;
+          const info = FS.stat(path);
+          if (FS.isDir(info.mode)) {
+            files.put({ timestamp: info.mtime, mode: info.mode }, path);
+            keep(path);
+          } else if (FS.isFile(info.mode)) {
+            files.put({ timestamp: info.mtime, mode: info.mode, contents: FS.readFile(path) }, path);
+          }
+        }
+      };
+      keep(folder);
     },
     // One file, as IDBFS stores it; done only when the database says the write is complete.
     async storeFile(path) {
@@ -232,7 +271,7 @@ Module.tavikPage = (() => {
         });
         return 1;
       } catch (e) {
-        console.warn('TAVIK: cannot store ' + path + ': ' + e + ' ' + (e.errno || '') + ' ' + JSON.stringify(FS.readdir(folder)));
+        console.warn('TAVIK: cannot store ' + path + ': ' + (e && e.name ? e.name : e));
         return 0;
       }
     },
@@ -247,6 +286,19 @@ Module.tavikPage = (() => {
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
+    performance.mark('tavik-prerun');
+    if (early && document.readyState === 'loading') {
+      addRunDependency('tavik-page');
+      early.whenRead(() => {
+        setUpPage();
+        removeRunDependency('tavik-page');
+      });
+    } else {
+      setUpPage();
+    }
+  });
+  // The canvas, the keys and the player's folder, once the page's body is there.
+  function setUpPage() {
     canvas = document.getElementById('screen');
     place();
     window.addEventListener('resize', place);
@@ -258,8 +310,16 @@ Module.tavikPage = (() => {
     document.addEventListener('pointerdown', () => setTimeout(() => ime.focus(), 0));
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
+    // The game starts only in the tab that holds the folder.
+    if (early && early.holdsFolder) {
+      addRunDependency('tavik-tab');
+      early.holdsFolder.then((holds) => {
+        if (holds) removeRunDependency('tavik-tab');
+      });
+    }
     addRunDependency('tavik-folder');
-    FS.syncfs(true, (error) => {
+    const folderRead = (error) => {
+      performance.mark('tavik-folder-read');
       // Without its folder the game does not start: a first visit's seeding would replace the
       // stored folder with a fresh one.
       if (error) {
@@ -268,7 +328,33 @@ Module.tavikPage = (() => {
         return;
       }
       removeRunDependency('tavik-folder');
-    });
-  });
+    };
+    if (!early || !early.folder) {
+      FS.syncfs(true, folderRead);
+      return;
+    }
+    // The records the page's head has read, put in place as the file system's own reading of
+    // the database puts them (a directory comes before the files in it: the paths are sorted).
+    early.folder.then(({ db, paths, records }) => {
+      IDBFS.dbs[folder] = db;
+      for (let i = 0; i < paths.length; ++i) {
+        if (paths[i] === folder) continue;
+        let failure = null;
+        IDBFS.storeLocalEntry(paths[i], records[i], (error) => { failure = error; });
+        if (failure) throw failure;
+      }
+      folderRead(null);
+    }).catch(folderRead);
+  }
+
+  // The module the page's head began compiling as it arrived.
+  if (early && early.module) {
+    Module.instantiateWasm = (imports, receive) => {
+      early.module.then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module)))
+        .catch((error) => abort('the game\'s module cannot start: ' + error));
+      return {};
+    };
+  }
   return page;
 })();
