@@ -742,7 +742,8 @@ class cdcl_search final : public clause_search<mask> {
             activity[cell] = 0.5 * (chance > 0.5 ? chance - 0.5 : 0.5 - chance);
         }
         target_trail = 0;
-        for (int place = heap_size / 2; place >= 0; --place) heap_down(place);
+        // Every parent, from the last one up (an empty heap has none).
+        for (int place = heap_size / 2 - 1; place >= 0; --place) heap_down(place);
     }
 };
 
