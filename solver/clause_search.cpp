@@ -532,6 +532,9 @@ class cdcl_search final : public clause_search<mask> {
     // that fill a cell; more rounds let rows and columns agree. A round sweeps the rows, then the
     // columns, each line taking the newest words of the lines that cross it.
     double line_belief[max_search_lines][max_line_length];
+    // The cells set of each line when it was last weighed.
+    mask weighed_filled[max_search_lines];
+    mask weighed_empty[max_search_lines];
     static constexpr double belief_floor = 1e-4;
     // The search starts from this many rounds: on loose puzzles, where most of the time goes to
     // finding a first solution, they take a good part of the guesses and contradictions away for
@@ -556,6 +559,11 @@ class cdcl_search final : public clause_search<mask> {
     static constexpr long cheap_decision_work = 8;
     static constexpr long reweigh_beliefs_every = 50;
     static constexpr int reweighed_line_work = 10;
+    // Past this many cells (the game's puzzles have at most 40 x 30), such a round weighs only
+    // the lines whose cells changed since they were last weighed: on a large puzzle most lines
+    // keep their cells between two rounds, and a round then costs about a third. Smaller
+    // puzzles keep the whole round, with which more of them settle.
+    static constexpr int few_cells = 2000;
     bool beliefs_settled;
     long solutions_found;
 
@@ -675,13 +683,18 @@ class cdcl_search final : public clause_search<mask> {
 
     // Every line's word on every cell: no word yet.
     void even_beliefs() {
-        for (int line = 0; line < line_count; ++line)
+        for (int line = 0; line < line_count; ++line) {
             for (int i = 0; i < lines_.length(line); ++i) line_belief[line][i] = 0.5;
+            weighed_filled[line] = weighed_empty[line] = ~mask{0};  // never a line's cells
+        }
     }
 
     // Rounds of belief propagation from the current beliefs, given the cells set so far, until
-    // no chance moves by the given amount.
-    void propagate_beliefs(int rounds, double settled_below, int line_work = belief_line_work) {
+    // no chance moves by the given amount. With changed_lines_only, a line whose cells set are
+    // those it was last weighed with keeps its word: a line's own cells move its word far more
+    // than its crossing lines' words do, and most lines keep their cells between two rounds.
+    void propagate_beliefs(int rounds, double settled_below, int line_work = belief_line_work,
+                           bool changed_lines_only = false) {
         for (int round = 0; round < rounds; ++round) {
             double moved = 0;
             for (int line = 0; line < line_count; ++line) {
@@ -689,6 +702,11 @@ class cdcl_search final : public clause_search<mask> {
                 // Known cells weigh every layout alike: a line without open cells says nothing.
                 mask open = ~(line_filled[line] | line_empty[line]) & low_bits<mask>(length);
                 if (open == 0) continue;
+                if (changed_lines_only && weighed_filled[line] == line_filled[line] &&
+                    weighed_empty[line] == line_empty[line])
+                    continue;
+                weighed_filled[line] = line_filled[line];
+                weighed_empty[line] = line_empty[line];
                 double prior[max_line_length];
                 double chance[max_line_length];
                 // Cell i of a row is in column i at the row's place, and the other way round.
@@ -724,7 +742,8 @@ class cdcl_search final : public clause_search<mask> {
             activity[cell] = 0.5 * (chance > 0.5 ? chance - 0.5 : 0.5 - chance);
         }
         target_trail = 0;
-        for (int place = heap_size / 2; place >= 0; --place) heap_down(place);
+        // Every parent, from the last one up (an empty heap has none).
+        for (int place = heap_size / 2 - 1; place >= 0; --place) heap_down(place);
     }
 };
 
@@ -817,7 +836,7 @@ search_result cdcl_search<mask>::find_next_solution(std::uint8_t* solution, long
             clause_search_work >= reweigh_beliefs_after &&
             clause_search_work >= cheap_decision_work * clause_search_decisions &&
             clause_search_decisions % reweigh_beliefs_every == 0) {
-            propagate_beliefs(1, 0, reweighed_line_work);
+            propagate_beliefs(1, 0, reweighed_line_work, cell_count > few_cells);
             follow_beliefs();
         }
         int cell = -1;
