@@ -564,6 +564,9 @@ class cdcl_search final : public clause_search<mask> {
     // keep their cells between two rounds, and a round then costs about a third. Smaller
     // puzzles keep the whole round, with which more of them settle.
     static constexpr int few_cells = 2000;
+    // Following a round sets every open cell's order and value: counted apart from the lines
+    // when only the changed lines were weighed, so that the work limit still stands for time.
+    static constexpr int followed_cells_per_work = 32;
     bool beliefs_settled;
     long solutions_found;
 
@@ -836,8 +839,10 @@ search_result cdcl_search<mask>::find_next_solution(std::uint8_t* solution, long
             clause_search_work >= reweigh_beliefs_after &&
             clause_search_work >= cheap_decision_work * clause_search_decisions &&
             clause_search_decisions % reweigh_beliefs_every == 0) {
-            propagate_beliefs(1, 0, reweighed_line_work, cell_count > few_cells);
+            bool changed_lines_only = cell_count > few_cells;
+            propagate_beliefs(1, 0, reweighed_line_work, changed_lines_only);
             follow_beliefs();
+            if (changed_lines_only) clause_search_work += open_count / followed_cells_per_work;
         }
         int cell = -1;
         // With every cell set there is nothing to pick (the heap still holds cells that
