@@ -57,6 +57,5 @@
         .catch(() => {});
     }
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', setUp);
-  else setUp();
+  window.tavikEarly.whenRead(setUp);
 })();

@@ -7,6 +7,8 @@
 // Marks named tavik-... on the page's timeline show where a start spends its time.
 performance.mark('tavik-script');
 Module.tavikPage = (() => {
+  // What the page's head has begun: the module, the folder's records, the first glyph block,
+  // the tab's hold on the folder.
   const early = window.tavikEarly;
   const folder = '/tavik';
   const width = 640, height = 200, rowBytes = 80;
@@ -214,7 +216,7 @@ Module.tavikPage = (() => {
       try {
         // A block the page's head has fetched already is taken at once, so that no frame of
         // the page is drawn before the game's first.
-        const started = early && early.glyphs[name];
+        const started = early.glyphs[name];
         if (started) delete early.glyphs[name];
         const got = (started && await started.catch(() => null)) || await fetchBytes();
         if (!got) return -1;
@@ -287,15 +289,11 @@ Module.tavikPage = (() => {
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     performance.mark('tavik-prerun');
-    if (early && document.readyState === 'loading') {
-      addRunDependency('tavik-page');
-      early.whenRead(() => {
-        setUpPage();
-        removeRunDependency('tavik-page');
-      });
-    } else {
+    addRunDependency('tavik-page');
+    early.whenRead(() => {
       setUpPage();
-    }
+      removeRunDependency('tavik-page');
+    });
   });
   // The canvas, the keys and the player's folder, once the page's body is there.
   function setUpPage() {
@@ -311,12 +309,10 @@ Module.tavikPage = (() => {
     FS.mkdir(folder);
     FS.mount(IDBFS, {}, folder);
     // The game starts only in the tab that holds the folder.
-    if (early && early.holdsFolder) {
-      addRunDependency('tavik-tab');
-      early.holdsFolder.then((holds) => {
-        if (holds) removeRunDependency('tavik-tab');
-      });
-    }
+    addRunDependency('tavik-tab');
+    early.holdsFolder.then((holds) => {
+      if (holds) removeRunDependency('tavik-tab');
+    });
     addRunDependency('tavik-folder');
     const folderRead = (error) => {
       performance.mark('tavik-folder-read');
@@ -329,10 +325,6 @@ Module.tavikPage = (() => {
       }
       removeRunDependency('tavik-folder');
     };
-    if (!early || !early.folder) {
-      FS.syncfs(true, folderRead);
-      return;
-    }
     // The records the page's head has read, put in place as the file system's own reading of
     // the database puts them (a directory comes before the files in it: the paths are sorted).
     early.folder.then(({ db, paths, records }) => {
@@ -348,13 +340,11 @@ Module.tavikPage = (() => {
   }
 
   // The module the page's head began compiling as it arrived.
-  if (early && early.module) {
-    Module.instantiateWasm = (imports, receive) => {
-      early.module.then((module) => WebAssembly.instantiate(module, imports)
-        .then((instance) => receive(instance, module)))
-        .catch((error) => abort('the game\'s module cannot start: ' + error));
-      return {};
-    };
-  }
+  Module.instantiateWasm = (imports, receive) => {
+    early.module.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module)))
+      .catch((error) => abort('the game\'s module cannot start: ' + error));
+    return {};
+  };
   return page;
 })();
