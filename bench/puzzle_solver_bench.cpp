@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/clue_lists.h"
 #include "solver/solver.h"
 
 namespace {
@@ -42,15 +44,9 @@ void line_of_forty(benchmark::State& state) {
 }
 BENCHMARK(line_of_forty)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
-// A picture, row by row.
-struct picture {
-    int width = 0;
-    int height = 0;
-    std::vector<bool> filled;
-};
-
 clue_set clues_of(const picture& image) {
-    return clues_of_picture(image.width, image.height, image.filled);
+    puzzle_data clues = clues_of_picture(image);
+    return clue_set{clues.rows, clues.columns};
 }
 
 // Each cell filled at the given density.
@@ -58,7 +54,8 @@ picture random_picture(unsigned seed, int width, int height, double density) {
     std::mt19937 generator(seed);
     std::bernoulli_distribution filled(density);
     picture image{width, height, {}};
-    for (int cell = 0; cell < width * height; ++cell) image.filled.push_back(filled(generator));
+    for (int cell = 0; cell < width * height; ++cell)
+        image.filled.push_back(filled(generator) ? 1 : 0);
     return image;
 }
 
@@ -70,7 +67,8 @@ picture disc_picture(unsigned seed, int width, int height, int discs, bool cut_h
     std::uniform_int_distribution<int> x(0, width - 1);
     std::uniform_int_distribution<int> y(0, height - 1);
     std::uniform_int_distribution<int> radius(2, std::max(3, width / 8));
-    picture image{width, height, std::vector<bool>(static_cast<std::size_t>(width * height))};
+    picture image{width, height,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(width * height))};
     for (int d = 0; d < discs; ++d) {
         int cx = x(generator);
         int cy = y(generator);
@@ -79,7 +77,7 @@ picture disc_picture(unsigned seed, int width, int height, int discs, bool cut_h
             for (int column = std::max(0, cx - r); column <= std::min(width - 1, cx + r); ++column)
                 if ((row - cy) * (row - cy) + (column - cx) * (column - cx) <= r * r)
                     image.filled[row * width + column] =
-                        !cut_holes || !image.filled[row * width + column];
+                        !cut_holes || image.filled[row * width + column] == 0 ? 1 : 0;
     }
     return image;
 }
@@ -141,7 +139,7 @@ void time_bundled_puzzles(timing& totals) {
         for (std::string line; std::getline(in, line) && !line.empty();) {
             image.width = static_cast<int>(line.size());
             ++image.height;
-            for (char c : line) image.filled.push_back(c == '#');
+            for (char c : line) image.filled.push_back(c == '#' ? 1 : 0);
         }
         puzzles.push_back(clues_of(image));
     }

@@ -269,27 +269,6 @@ clue_set clues_of_tables(int rows, int columns, const std::uint8_t* row_lists,
     return clues;
 }
 
-clue_set clues_of_picture(int width, int height, const std::vector<bool>& filled) {
-    auto runs_along = [&](int first, int step, int length) {
-        std::vector<int> runs;
-        int run = 0;
-        for (int i = 0; i <= length; ++i) {
-            if (i < length && filled[first + step * i]) {
-                ++run;
-            } else if (run > 0) {
-                runs.push_back(run);
-                run = 0;
-            }
-        }
-        return runs;
-    };
-    clue_set clues;
-    for (int row = 0; row < height; ++row) clues.rows.push_back(runs_along(row * width, 1, width));
-    for (int column = 0; column < width; ++column)
-        clues.columns.push_back(runs_along(column, width, height));
-    return clues;
-}
-
 bool solver_takes(const clue_set& clues) {
     if (clues.height() < 1 || clues.height() > solver_max_size || clues.width() < 1 ||
         clues.width() > solver_max_size)

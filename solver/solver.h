@@ -25,9 +25,6 @@ struct clue_set {
 clue_set clues_of_tables(int rows, int columns, const std::uint8_t* row_lists,
                          const std::uint8_t* column_lists, int list_size);
 
-// The clues of a picture of width x height cells, row by row: true where filled.
-clue_set clues_of_picture(int width, int height, const std::vector<bool>& filled);
-
 // Whether the solver takes the clues: 1 to 100 rows and columns, and every run at least 1.
 bool solver_takes(const clue_set& clues);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/clue_lists.h"
 #include "solver/line_solver.h"
 
 namespace {
@@ -180,12 +181,12 @@ TEST(solver, counts_the_solutions_of_small_puzzles) {
 }
 
 // The clues of a picture of '#' and '.' rows.
-clue_set clues_of_rows(const std::vector<std::string>& picture) {
-    std::vector<bool> filled;
-    for (const std::string& row : picture)
-        for (char c : row) filled.push_back(c == '#');
-    return clues_of_picture(static_cast<int>(picture[0].size()), static_cast<int>(picture.size()),
-                            filled);
+clue_set clues_of_rows(const std::vector<std::string>& rows) {
+    picture image{static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), {}};
+    for (const std::string& row : rows)
+        for (char c : row) image.filled.push_back(c == '#' ? 1 : 0);
+    puzzle_data clues = clues_of_picture(image);
+    return clue_set{clues.rows, clues.columns};
 }
 
 TEST(solver, a_unique_puzzle_that_needs_more_than_line_logic) {
