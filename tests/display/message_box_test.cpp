@@ -11,13 +11,6 @@
 
 namespace {
 
-bool cell_lit(int column, int row) {
-    for (int y = 8 * row; y < 8 * row + 8; ++y)
-        for (int x = 8 * column; x < 8 * column + 8; ++x)
-            if (!pixel(x, y)) return false;
-    return true;
-}
-
 // Notes at each key request whether the block cursor is shown at one cell.
 class cursor_watching_front_end : public test_front_end {
   public:
@@ -26,7 +19,7 @@ class cursor_watching_front_end : public test_front_end {
     std::vector<bool> cursor_shown;
 
     std::optional<std::uint16_t> next_key() override {
-        cursor_shown.push_back(cell_lit(column, row));
+        cursor_shown.push_back(text_cell_lit(column, row));
         return test_front_end::next_key();
     }
 };
@@ -73,7 +66,7 @@ TEST_F(message_box_test, two_line_error_box_is_centred_with_the_cursor_after_its
     EXPECT_EQ(screen_text_row(12).substr(33, 14), "file not found");
     EXPECT_EQ(screen_text_row(13).substr(34, 12), "Hit any key ");
     EXPECT_EQ(keys.cursor_shown, (std::vector<bool>{true, true}));
-    EXPECT_FALSE(cell_lit(45, 13));  // darkened again on return
+    EXPECT_FALSE(text_cell_lit(45, 13));  // darkened again on return
 }
 
 TEST_F(message_box_test, one_line_box_is_lower_and_keeps_the_cursor_on_its_line) {

@@ -13,14 +13,6 @@
 
 namespace {
 
-// True when all 64 pixels of the text cell are lit: the block cursor.
-bool cell_lit(int column, int row) {
-    for (int y = 8 * row; y < 8 * row + 8; ++y)
-        for (int x = 8 * column; x < 8 * column + 8; ++x)
-            if (!pixel(x, y)) return false;
-    return true;
-}
-
 bool cell_dark(int column, int row) {
     for (int y = 8 * row; y < 8 * row + 8; ++y)
         for (int x = 8 * column; x < 8 * column + 8; ++x)
@@ -37,7 +29,7 @@ class cursor_watching_front_end : public test_front_end {
     std::optional<std::uint16_t> next_key() override {
         std::vector<int> lit;
         for (int column = 0; column < 80; ++column)
-            if (cell_lit(column, watched_row)) lit.push_back(column);
+            if (text_cell_lit(column, watched_row)) lit.push_back(column);
         lit_at_each_key.push_back(lit);
         return test_front_end::next_key();
     }
@@ -108,8 +100,8 @@ TEST_F(prompt_test, text_cursor_lights_and_darkens_exactly_one_cell) {
     fill_screen(true);
     draw_text_cursor(0, 24, 0);
     EXPECT_TRUE(cell_dark(0, 24));
-    EXPECT_TRUE(cell_lit(1, 24));
-    EXPECT_TRUE(cell_lit(0, 23));
+    EXPECT_TRUE(text_cell_lit(1, 24));
+    EXPECT_TRUE(text_cell_lit(0, 23));
 }
 
 TEST_F(prompt_test, clear_prompt_darkens_rows_ten_to_twelve_of_the_left_panel) {

@@ -83,6 +83,13 @@ bool pixel(int x, int y) {
     return (video_memory[offset] & (0x80 >> (x % 8))) != 0;
 }
 
+bool text_cell_lit(int column, int row) {
+    for (int y = 8 * row; y < 8 * row + 8; ++y)
+        for (int x = 8 * column; x < 8 * column + 8; ++x)
+            if (!pixel(x, y)) return false;
+    return true;
+}
+
 void set_pixel(int x, int y, bool lit) {
     int offset = 0x2000 * (y % 2) + 80 * (y / 2) + x / 8;
     std::uint8_t mask = 0x80 >> (x % 8);

@@ -68,5 +68,7 @@ std::uint16_t key_code(const std::string& name);
 bool pixel(int x, int y);
 void set_pixel(int x, int y, bool lit);
 void fill_screen(bool lit);
+// True when all 64 pixels of the text cell at column, row are lit, as under the block cursor.
+bool text_cell_lit(int column, int row);
 // The text of one row of the console read back from the screen (80 characters).
 std::string screen_text_row(int row);
