@@ -25,15 +25,31 @@ std::int16_t font_force;
 std::int16_t font_width;
 std::int16_t font_height;
 
-std::int8_t help_mode = 0;
-std::int16_t number_side_x = 0;
-std::int16_t number_side_y = 1;
-std::int16_t picture_width = 2;
-std::int16_t negative = 0;
-std::int16_t sort_order = 1;
+namespace {
 
-std::uint8_t picture_block_on[4] = {2, 2, 0xC0, 0xC0};
-std::uint8_t picture_block_off[4] = {2, 2, 0x00, 0x00};
+// The settings before TAVIK.ENV is read, which a reset brings back.
+constexpr std::int8_t start_help_mode = 0;
+constexpr std::int16_t start_number_side_x = 0;
+constexpr std::int16_t start_number_side_y = 1;
+constexpr std::int16_t start_picture_width = 2;
+constexpr std::int16_t start_negative = 0;
+constexpr std::int16_t start_sort_order = 1;
+constexpr std::uint8_t start_block_on[4] = {2, 2, 0xC0, 0xC0};
+constexpr std::uint8_t start_block_off[4] = {2, 2, 0x00, 0x00};
+
+}  // namespace
+
+std::int8_t help_mode = start_help_mode;
+std::int16_t number_side_x = start_number_side_x;
+std::int16_t number_side_y = start_number_side_y;
+std::int16_t picture_width = start_picture_width;
+std::int16_t negative = start_negative;
+std::int16_t sort_order = start_sort_order;
+
+std::uint8_t picture_block_on[4] = {start_block_on[0], start_block_on[1], start_block_on[2],
+                                    start_block_on[3]};
+std::uint8_t picture_block_off[4] = {start_block_off[0], start_block_off[1], start_block_off[2],
+                                     start_block_off[3]};
 
 const char answer_extension[] = ".PZA";
 const char puzzle_extension[] = ".PZQ";
@@ -61,16 +77,14 @@ void reset_puzzle_model() {
     answer_dirty = 0;
     saved_video_mode = 0;
     font_force = font_width = font_height = 0;
-    help_mode = 0;
-    number_side_x = 0;
-    number_side_y = 1;
-    picture_width = 2;
-    negative = 0;
-    sort_order = 1;
-    const std::uint8_t on[4] = {2, 2, 0xC0, 0xC0};
-    const std::uint8_t off[4] = {2, 2, 0x00, 0x00};
-    std::memcpy(picture_block_on, on, sizeof on);
-    std::memcpy(picture_block_off, off, sizeof off);
+    help_mode = start_help_mode;
+    number_side_x = start_number_side_x;
+    number_side_y = start_number_side_y;
+    picture_width = start_picture_width;
+    negative = start_negative;
+    sort_order = start_sort_order;
+    std::memcpy(picture_block_on, start_block_on, sizeof start_block_on);
+    std::memcpy(picture_block_off, start_block_off, sizeof start_block_off);
 }
 
 int bounded(int value, int limit) {
