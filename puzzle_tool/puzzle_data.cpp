@@ -2,7 +2,6 @@
 #include "puzzle_tool/puzzle_data.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "model/puzzle_model.h"
 #include "solver/solver.h"
@@ -75,13 +74,6 @@ puzzle_data puzzle_of_value(const puzzle_value& value) {
     puzzle.hint = value.hint;
     puzzle.rotated = value.rotate != 0;
     return puzzle;
-}
-
-void store_in_model(const puzzle_data& puzzle) {
-    puzzle_value value = value_of_puzzle(puzzle);
-    store_puzzle_in_model(value);
-    copy_text(hint_text, value.hint, hint_size);
-    rotate_flag = value.rotate;
 }
 
 non_puzzle read_non(const std::string& path, const std::string& text) {

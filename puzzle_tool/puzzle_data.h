@@ -19,9 +19,6 @@ struct tool_error : std::runtime_error {
 // on the screen), or empty when it can.
 std::string playability_problem(const puzzle_data& puzzle);
 
-// The game's model set to the puzzle: sizes, clue lists, clue slots (the longest lists), hint
-// and rotate setting; the board cleared. The puzzle must be playable.
-void store_in_model(const puzzle_data& puzzle);
 // The same puzzle as the formats' value, and back.
 puzzle_value value_of_puzzle(const puzzle_data& puzzle);
 puzzle_data puzzle_of_value(const puzzle_value& value);

@@ -34,18 +34,15 @@ class line_cache {
     void clear(int bits) {
         bits_ = bits;
         entries_.assign(bits > 0 ? std::size_t{1} << bits : 0, entry{});
-        lookups_ = hits_ = 0;
     }
     bool solve(int line, const std::uint8_t* clues, int clue_count, int length, mask known_filled,
                mask known_empty, mask* may_fill, mask* may_empty) {
         if (bits_ == 0)
             return solve_line_masks(clues, clue_count, length, known_filled, known_empty, may_fill,
                                     may_empty);
-        ++lookups_;
         entry& at = entries_[place(line, known_filled, known_empty)];
         if (at.line == line + 1 && at.known_filled == known_filled &&
             at.known_empty == known_empty) {
-            ++hits_;
             *may_fill = at.may_fill;
             *may_empty = at.may_empty;
             return at.agrees;
@@ -59,8 +56,6 @@ class line_cache {
         *may_empty = at.may_empty;
         return at.agrees;
     }
-    long lookups() const { return lookups_; }
-    long hits() const { return hits_; }
 
   private:
     struct entry {
@@ -82,6 +77,4 @@ class line_cache {
     }
     std::vector<entry> entries_;
     int bits_ = 0;
-    long lookups_ = 0;
-    long hits_ = 0;
 };

@@ -39,13 +39,6 @@ inline int lowest_bit(wide_mask bits) {
     return low != 0 ? __builtin_ctzll(low)
                     : 64 + __builtin_ctzll(static_cast<std::uint64_t>(bits >> 64));
 }
-inline int bit_count(std::uint64_t bits) {
-    return __builtin_popcountll(bits);
-}
-inline int bit_count(wide_mask bits) {
-    return __builtin_popcountll(static_cast<std::uint64_t>(bits)) +
-           __builtin_popcountll(static_cast<std::uint64_t>(bits >> 64));
-}
 
 // The low count bits.
 template <class mask>
